@@ -1,0 +1,156 @@
+#include "textio/console.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "textio/failure.h"
+#include "textio/number_reader.h"
+
+namespace rovnice {
+namespace {
+
+constexpr int kEndOfInput = -1;
+
+void StoreResult(Console& console, int code) {
+  console.pending_result = code;
+}
+
+// Refills the input buffer.  Returns false at end of input, which a failed read also counts as
+// for the operation in progress (the next operation reads again).
+bool FillInput(Console& console) {
+  InputStream& input = console.input;
+  if (input.exhausted) return false;
+  const long count = console.port.read(console.port.context, kStandardInput, input.buffer);
+  if (count > 0) {
+    input.position = 0;
+    input.end = static_cast<std::size_t>(count);
+    return true;
+  }
+  if (count == 0 || count == -EPIPE) {
+    input.exhausted = true;
+  } else {
+    StoreResult(console, static_cast<int>(-count));
+  }
+  return false;
+}
+
+// The next input byte without consuming it, or kEndOfInput.
+int PeekByte(Console& console) {
+  InputStream& input = console.input;
+  if (input.position == input.end && !FillInput(console)) return kEndOfInput;
+  const unsigned char byte = input.buffer[input.position];
+  return byte == kEndOfInputMark ? kEndOfInput : byte;
+}
+
+void ConsumeByte(Console& console) {
+  ++console.input.position;
+}
+
+bool IsSeparator(int byte) {
+  return byte <= 0x20;
+}
+
+bool EnsureOutputOpen(Console& console) {
+  OutputStream& output = console.output;
+  if (output.open) return true;
+  const DeviceKind kind = console.port.device_kind(console.port.context, kStandardOutput);
+  if (kind == DeviceKind::kUnknown) {
+    StoreResult(console, kCannotOpenOutput);
+    return false;
+  }
+  output.open = true;
+  output.interactive = kind == DeviceKind::kCharacterDevice;
+  return true;
+}
+
+// Writes the buffer to the system; on failure stores the code, and the bytes are dropped.
+void WriteOutBuffer(Console& console) {
+  OutputStream& output = console.output;
+  std::span<const unsigned char> pending(output.buffer.data(), output.end);
+  output.end = 0;
+  while (!pending.empty()) {
+    const long count = console.port.write(console.port.context, kStandardOutput, pending);
+    if (count <= 0) {
+      StoreResult(console, count < 0 ? static_cast<int>(-count) : EIO);
+      return;
+    }
+    pending = pending.subspan(static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+void WriteText(Console& console, std::string_view text) {
+  if (!EnsureOutputOpen(console)) return;
+  OutputStream& output = console.output;
+  while (!text.empty()) {
+    if (output.end == output.buffer.size()) WriteOutBuffer(console);
+    const std::size_t count = std::min(text.size(), output.buffer.size() - output.end);
+    std::copy_n(text.data(), count, output.buffer.data() + output.end);
+    output.end += count;
+    text.remove_prefix(count);
+  }
+  if (output.end == output.buffer.size()) WriteOutBuffer(console);
+}
+
+void WriteLineEnd(Console& console) {
+  WriteText(console, "\r\n");
+}
+
+void EndWriteOperation(Console& console) {
+  if (console.output.open && console.output.interactive) WriteOutBuffer(console);
+}
+
+void Flush(Console& console) {
+  if (console.output.open) WriteOutBuffer(console);
+}
+
+Extended ReadReal(Console& console) {
+  int byte;
+  while ((byte = PeekByte(console)) != kEndOfInput && IsSeparator(byte)) ConsumeByte(console);
+  if (byte == kEndOfInput) return 0;
+
+  char token[kMaxTokenLength];
+  std::size_t length = 0;
+  while (length < kMaxTokenLength && (byte = PeekByte(console)) != kEndOfInput &&
+         !IsSeparator(byte)) {
+    token[length++] = static_cast<char>(byte);
+    ConsumeByte(console);
+  }
+
+  const ScannedNumber number = ScanNumber({token, length});
+  if (!number.valid) {
+    StoreResult(console, kInvalidNumericInput);
+    return 0;
+  }
+  const NumberValue value = ValueOf(number);
+  if (value.overflow) RaiseOverflow();
+  return value.value;
+}
+
+void SkipLine(Console& console) {
+  int byte;
+  while ((byte = PeekByte(console)) != kEndOfInput) {
+    ConsumeByte(console);
+    if (byte == '\n') return;
+  }
+}
+
+void CheckPoint(Console& console) {
+  const int code = console.pending_result;
+  if (code == 0) return;
+  console.pending_result = 0;
+  RaiseInOutError(code);
+}
+
+void WriteError(Console& console, std::string_view text) {
+  std::span<const unsigned char> pending(reinterpret_cast<const unsigned char*>(text.data()),
+                                         text.size());
+  while (!pending.empty()) {
+    const long count = console.port.write(console.port.context, kStandardError, pending);
+    if (count <= 0) return;
+    pending = pending.subspan(static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace rovnice

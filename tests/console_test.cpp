@@ -1,0 +1,209 @@
+#include "textio/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <string>
+
+#include "support/memory_port.h"
+#include "textio/failure.h"
+
+namespace rovnice {
+namespace {
+
+using testing::MemoryPort;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  Console& Open(std::string input) {
+    port_ = MemoryPort{};
+    port_.input = std::move(input);
+    console_ = Console{};
+    console_.port = port_.Port();
+    return console_;
+  }
+  MemoryPort port_;
+  Console console_;
+};
+
+TEST_F(ConsoleTest, RealsAreSeparatedByAnyControlBytesAndLineEnds) {
+  Console& console = Open("\t 3\r\n\r\n\x01\x7f 4.5\n");
+  EXPECT_EQ(ReadReal(console), 3.0L);
+  EXPECT_EQ(console.pending_result, 0);
+  ReadReal(console);  // 0x7F is not a separator: it starts a token that is no number
+  EXPECT_EQ(console.pending_result, kInvalidNumericInput);
+}
+
+TEST_F(ConsoleTest, EndOfInputReadsAsZeroWithoutError) {
+  for (const char* input : {"", "   \r\n\t",
+                            "\x1a"
+                            "5",
+                            "  \x1a 5"}) {
+    Console& console = Open(input);
+    EXPECT_EQ(ReadReal(console), 0.0L) << input;
+    EXPECT_EQ(ReadReal(console), 0.0L) << input;
+    EXPECT_EQ(console.pending_result, 0) << input;
+  }
+}
+
+TEST_F(ConsoleTest, TokenStopsBeforeItsSeparatorOrMark) {
+  Console& console = Open(
+      "12\x1a"
+      "7");
+  EXPECT_EQ(ReadReal(console), 12.0L);
+  EXPECT_EQ(ReadReal(console), 0.0L);  // the mark is never consumed
+  SkipLine(console);
+  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(console.pending_result, 0);
+}
+
+TEST_F(ConsoleTest, TokensHoldAtMost64Bytes) {
+  Console& console = Open(std::string(60, '0') + "1234" + "567890 9\n");
+  EXPECT_EQ(ReadReal(console), 1234.0L);
+  EXPECT_EQ(ReadReal(console), 567890.0L);
+  EXPECT_EQ(ReadReal(console), 9.0L);
+}
+
+TEST_F(ConsoleTest, InvalidTokenStoresTheCodeAndReadingGoesOn) {
+  Console& console = Open("3,4\n5 6\n");
+  ReadReal(console);
+  EXPECT_EQ(console.pending_result, kInvalidNumericInput);
+  EXPECT_EQ(ReadReal(console), 5.0L);
+  EXPECT_THROW(CheckPoint(console), EInOutError);
+  EXPECT_EQ(console.pending_result, 0);
+  EXPECT_NO_THROW(CheckPoint(console));
+}
+
+TEST_F(ConsoleTest, OverflowIsRaisedWhileReading) {
+  Console& console = Open("1e5000 2");
+  EXPECT_THROW(ReadReal(console), EOverflow);
+  EXPECT_EQ(ReadReal(console), 2.0L);
+}
+
+TEST_F(ConsoleTest, SkipLineEndsOnlyAtLineFeed) {
+  struct Case {
+    const char* input;
+    double next;
+  };
+  const Case kCases[] = {
+      {"rest of line\n7", 7}, {"rest\r\n7", 7}, {"a\rb\r7\n8", 8}, {"\r\r\n7", 7},
+      {"\n\n7", 7},           {"x\x1a\n7", 0},  {"", 0},
+  };
+  for (const Case& c : kCases) {
+    Console& console = Open(c.input);
+    SkipLine(console);
+    EXPECT_EQ(ReadReal(console), c.next) << c.input;
+  }
+}
+
+TEST_F(ConsoleTest, InputIsReadIn128ByteChunks) {
+  Console& console = Open(std::string(300, ' ') + "5");
+  EXPECT_EQ(ReadReal(console), 5.0L);
+  for (const std::size_t request : port_.read_requests) EXPECT_EQ(request, kStreamBufferSize);
+  EXPECT_EQ(port_.read_requests.size(), 4u);  // 128 + 128 + 45, then the end
+}
+
+TEST_F(ConsoleTest, ReadOnlyWhatIsNeeded) {
+  Console& console = Open("1 2\nmore lines\nthat stay unread\n");
+  port_.line_per_read = true;
+  ReadReal(console);
+  ReadReal(console);
+  SkipLine(console);
+  EXPECT_EQ(port_.input_position, 4u);
+}
+
+TEST_F(ConsoleTest, ReadFailureIsPendingAndTheNextReadTriesAgain) {
+  Console& console = Open("8");
+  port_.read_failures = {EIO};
+  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(console.pending_result, EIO);
+  EXPECT_EQ(ReadReal(console), 8.0L);
+}
+
+TEST_F(ConsoleTest, BrokenPipeIsEndOfInputForGood) {
+  Console& console = Open("8");
+  port_.read_failures = {EPIPE};
+  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(console.pending_result, 0);
+  EXPECT_EQ(port_.read_requests.size(), 1u);
+}
+
+TEST_F(ConsoleTest, ExhaustedInputIsNotAskedAgain) {
+  Console& console = Open("");
+  ReadReal(console);
+  SkipLine(console);
+  ReadReal(console);
+  EXPECT_EQ(port_.read_requests.size(), 1u);
+}
+
+TEST_F(ConsoleTest, PipeAndFileOutputWaitForAFullBuffer) {
+  for (const DeviceKind kind : {DeviceKind::kPipe, DeviceKind::kDiskFile}) {
+    Console& console = Open("");
+    port_.output_kind = kind;
+    WriteText(console, "Zadej a,b: ");
+    EndWriteOperation(console);
+    EXPECT_TRUE(port_.output_writes.empty());
+    WriteText(console, std::string(200, 'x'));
+    ASSERT_EQ(port_.output_writes.size(), 1u);
+    EXPECT_EQ(port_.output_writes[0].size(), kStreamBufferSize);
+    Flush(console);
+    EXPECT_EQ(port_.Output(), "Zadej a,b: " + std::string(200, 'x'));
+  }
+}
+
+TEST_F(ConsoleTest, ConsoleOutputIsWrittenAtTheEndOfEachWrite) {
+  Console& console = Open("");
+  port_.output_kind = DeviceKind::kCharacterDevice;
+  WriteText(console, "x = ");
+  EXPECT_TRUE(port_.output_writes.empty());
+  EndWriteOperation(console);
+  WriteText(console, "1.00");
+  WriteLineEnd(console);
+  EndWriteOperation(console);
+  EXPECT_EQ(port_.output_writes, (std::vector<std::string>{"x = ", "1.00\r\n"}));
+}
+
+TEST_F(ConsoleTest, UnknownOutputDeviceFailsToOpenWith105) {
+  Console& console = Open("");
+  port_.output_kind = DeviceKind::kUnknown;
+  WriteText(console, "text");
+  Flush(console);
+  EXPECT_EQ(console.pending_result, kCannotOpenOutput);
+  EXPECT_TRUE(port_.output_writes.empty());
+}
+
+TEST_F(ConsoleTest, WriteFailureIsPendingUntilTheCheckPoint) {
+  Console& console = Open("");
+  port_.write_failure = ENOSPC;
+  WriteText(console, "text");
+  EXPECT_EQ(console.pending_result, 0);
+  Flush(console);
+  EXPECT_EQ(console.pending_result, ENOSPC);
+  try {
+    CheckPoint(console);
+    FAIL();
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.Code(), ENOSPC);
+    EXPECT_EQ(failure.Message(), "I/O error 28");
+  }
+}
+
+TEST(FailureMessages, NameTheCommonCodes) {
+  const struct {
+    int code;
+    const char* message;
+  } kCases[] = {{kInvalidNumericInput, "Invalid numeric input"},
+                {EACCES, "File access denied"},
+                {EPERM, "File access denied"},
+                {kCannotOpenOutput, "I/O error 105"},
+                {EPIPE, "I/O error 32"},
+                {EBADF, "I/O error 9"}};
+  for (const auto& c : kCases) EXPECT_EQ(EInOutError(c.code, 0).Message(), c.message);
+  EXPECT_EQ(EOverflow(0).Message(), "Floating point overflow");
+  EXPECT_EQ(EInvalidOp(0).Message(), "Invalid floating point operation");
+}
+
+}  // namespace
+}  // namespace rovnice

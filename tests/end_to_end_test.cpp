@@ -1,0 +1,385 @@
+// The built executable, byte for byte: standard output, standard error and the exit code, with
+// its streams on pipes, files, closed descriptors, full devices and a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "support/process.h"
+
+namespace rovnice::testing {
+namespace {
+
+enum class Kind { kPipe, kFile };
+
+struct Outcome {
+  int exit_code;
+  std::string output;
+  std::string error;
+};
+
+// Runs rovnice on input with standard input and output of the given kinds.
+Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
+                   Kind output_kind = Kind::kPipe) {
+  int input_pipe[2] = {-1, -1};
+  int output_pipe[2] = {-1, -1};
+  int error_pipe[2];
+  Wiring wiring;
+  if (input_kind == Kind::kPipe) {
+    pipe(input_pipe);
+    wiring.input = input_pipe[0];
+  } else {
+    wiring.input = TemporaryFile(input);
+  }
+  if (output_kind == Kind::kPipe) {
+    pipe(output_pipe);
+    wiring.output = output_pipe[1];
+  } else {
+    wiring.output = TemporaryFile("");
+  }
+  pipe(error_pipe);
+  wiring.error = error_pipe[1];
+
+  const pid_t pid = fork();
+  if (pid == 0) ExecRovnice(wiring);
+  close(error_pipe[1]);
+  std::thread feeder;
+  if (input_kind == Kind::kPipe) {
+    close(input_pipe[0]);
+    feeder = std::thread([&] {
+      WriteAll(input_pipe[1], input);
+      close(input_pipe[1]);
+    });
+  } else {
+    close(wiring.input);
+  }
+  Outcome outcome;
+  std::thread output_reader;
+  if (output_kind == Kind::kPipe) {
+    close(output_pipe[1]);
+    output_reader = std::thread([&] { outcome.output = ReadAll(output_pipe[0]); });
+  }
+  outcome.error = ReadAll(error_pipe[0]);
+  outcome.exit_code = WaitForExit(pid);
+  if (feeder.joinable()) feeder.join();
+  if (output_reader.joinable()) {
+    output_reader.join();
+    close(output_pipe[0]);
+  } else {
+    lseek(wiring.output, 0, SEEK_SET);
+    outcome.output = ReadAll(wiring.output);
+    close(wiring.output);
+  }
+  close(error_pipe[0]);
+  return outcome;
+}
+
+// The report pattern, with any code address.
+std::string Report(const std::string& kind, const std::string& message) {
+  return "Exception " + kind + " in module rovnice at [0-9A-F]{8}\\.\r\n" + message + "\\.\r\n\r\n";
+}
+
+void ExpectReport(const Outcome& outcome, const std::string& kind, const std::string& message) {
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(std::regex_match(outcome.error, std::regex(Report(kind, message))))
+      << "stderr: " << outcome.error;
+}
+
+struct Solved {
+  const char* input;
+  const char* line;
+};
+
+// The result lines, each on every combination of pipes and files.
+const Solved kSolved[] = {
+    {"3 4\r\n\r\n", "x =  -1.33"},
+    {"2 -5\n\n", "x =   2.50"},
+    {"7 -22\n\n", "x =   3.14"},
+    {"1 0\n\n", "x =  -0.00"},
+    {"-1 0\n\n", "x =   0.00"},
+    {"8 -1\n\n", "x =   0.13"},
+    {"8 1\n\n", "x =  -0.13"},
+    {"200 -3\n\n", "x =   0.02"},
+    {"1 -99.995\n\n", "x = 100.00"},
+    {"1 -123456.789\n\n", "x = 123456.79"},
+    {"0.001 1\n\n", "x = -1000.00"},
+    {"1 -1e40\n\n", "x =  1.0E+0040"},
+    {"1 1e40\n\n", "x = -1.0E+0040"},
+    {"2 1e9999\n\n", "x =   -Inf"},
+    {"2 -1e9999\n\n", "x =   +Inf"},
+    {"0 5\n\n", "Zadne reseni"},
+    {"0 1e9999\n\n", "Zadne reseni"},
+    {"0 0\n\n", "Nekonecne mnoho reseni"},
+    {"-0 0\n\n", "Nekonecne mnoho reseni"},
+    {"1 -1e30\n\n", "x = 1000000000000000020000000000000.00"},
+    {"1 -1329227995784915872903807060280344576\n\n", "x =  1.3E+0036"},
+    {"1 0.001\n\n", "x =  -0.00"},
+    {"3\n4\n\n", "x =  -1.33"},
+    {"3 4 5 abc\n\n", "x =  -1.33"},
+    {"1e5120 0\n", "x =  -0.00"},
+    {"-0e9999 1\n", "x =   0.00"},
+    {"1e-400 1\n", "Zadne reseni"},
+    {"1e-310 -1e-310\n", "x =   1.00"},
+    {"", "Nekonecne mnoho reseni"},
+    {"\x1a", "Nekonecne mnoho reseni"},
+    {"\x1a"
+     "3 4\n",
+     "Nekonecne mnoho reseni"},
+    {"3 4", "x =  -1.33"},
+    {"1234567890123456789012345678901234567890123456789012345678901234567890\n", "x =  -0.00"},
+};
+
+TEST(EndToEnd, SolvesOnPipesAndFiles) {
+  for (const Kind input_kind : {Kind::kPipe, Kind::kFile}) {
+    for (const Kind output_kind : {Kind::kPipe, Kind::kFile}) {
+      for (const Solved& c : kSolved) {
+        const Outcome outcome = RunRovnice(c.input, input_kind, output_kind);
+        EXPECT_EQ(outcome.exit_code, 0) << c.input;
+        EXPECT_EQ(outcome.output, std::string("Zadej a,b: ") + c.line + "\r\n") << c.input;
+        EXPECT_EQ(outcome.error, "") << c.input;
+      }
+    }
+  }
+}
+
+TEST(EndToEnd, FailureReports) {
+  const struct {
+    const char* input;
+    const char* output;
+    const char* kind;
+    const char* message;
+  } kCases[] = {
+      {"3,4\n5\n\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
+      {"3,4", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
+      {"1,5 2\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
+      {"INF NAN\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
+      {"0x10 1\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
+      {"1e400 2\n", "Zadej a,b: ", "EOverflow", "Floating point overflow"},
+      {"2 -1e309\n", "Zadej a,b: ", "EOverflow", "Floating point overflow"},
+      {"1e5000 2\n", "Zadej a,b: ", "EOverflow", "Floating point overflow"},
+      {"1e-310 1\n", "Zadej a,b: x = ", "EOverflow", "Floating point overflow"},
+      {"1e9999 1e9999\n", "Zadej a,b: x = ", "EInvalidOp", "Invalid floating point operation"},
+  };
+  for (const Kind output_kind : {Kind::kPipe, Kind::kFile}) {
+    for (const auto& c : kCases) {
+      const Outcome outcome = RunRovnice(c.input, Kind::kPipe, output_kind);
+      EXPECT_EQ(outcome.output, c.output) << c.input;
+      ExpectReport(outcome, c.kind, c.message);
+    }
+  }
+}
+
+TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
+  const std::string input = "3 4\n\n" + std::string(300, 'z');
+  const int file = TemporaryFile(input);
+  int error_pipe[2];
+  pipe(error_pipe);
+  const int output = TemporaryFile("");
+  const pid_t pid = fork();
+  if (pid == 0) ExecRovnice({file, output, error_pipe[1]});
+  close(error_pipe[1]);
+  EXPECT_EQ(WaitForExit(pid), 0);
+  EXPECT_EQ(lseek(file, 0, SEEK_CUR), 128);  // the one chunk it needed
+  close(file);
+  close(output);
+  close(error_pipe[0]);
+}
+
+// Runs rovnice with its streams wired by the caller and input given on a pipe.
+Outcome RunWired(const std::string& input, int output, int standard_input = -2) {
+  int input_pipe[2];
+  int error_pipe[2];
+  pipe(input_pipe);
+  pipe(error_pipe);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(input_pipe[1]);
+    ExecRovnice({standard_input == -2 ? input_pipe[0] : standard_input, output, error_pipe[1]});
+  }
+  close(input_pipe[0]);
+  close(error_pipe[1]);
+  WriteAll(input_pipe[1], input);
+  close(input_pipe[1]);
+  Outcome outcome;
+  outcome.error = ReadAll(error_pipe[0]);
+  outcome.exit_code = WaitForExit(pid);
+  close(error_pipe[0]);
+  return outcome;
+}
+
+TEST(EndToEnd, StandardOutputClosedFailsToOpen) {
+  ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
+}
+
+TEST(EndToEnd, FullDeviceFailsAtThePrompt) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ExpectReport(RunWired("3 4\n\n", full), "EInOutError", "I/O error 28");
+  close(full);
+}
+
+TEST(EndToEnd, PipeWithNoReaderIsAnErrorNotASignal) {
+  int output_pipe[2];
+  pipe(output_pipe);
+  close(output_pipe[0]);
+  ExpectReport(RunWired("3 4\n\n", output_pipe[1]), "EInOutError", "I/O error 32");
+  close(output_pipe[1]);
+}
+
+TEST(EndToEnd, StandardInputClosed) {
+  int output_pipe[2];
+  pipe(output_pipe);
+  const Outcome outcome = RunWired("", output_pipe[1], -1);
+  close(output_pipe[1]);
+  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: ");
+  close(output_pipe[0]);
+  ExpectReport(outcome, "EInOutError", "I/O error 9");
+}
+
+TEST(EndToEnd, StandardInputADirectory) {
+  const int directory = open("/", O_RDONLY | O_DIRECTORY);
+  const int output = TemporaryFile("");
+  ExpectReport(RunWired("", output, directory), "EInOutError", "I/O error 21");
+  close(directory);
+  close(output);
+}
+
+// A pseudo-terminal with echo and output processing off, so the bytes the program writes are the
+// bytes the test reads.
+class TerminalSession {
+ public:
+  TerminalSession() {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      termios settings;
+      tcgetattr(0, &settings);
+      settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(0, TCSANOW, &settings);
+      ExecRovnice({0, 1, 2});
+    }
+  }
+  ~TerminalSession() {
+    if (WaitForExit(pid_, std::chrono::milliseconds(1)) == -1) { /* killed */
+    }
+    close(master_);
+  }
+
+  // Reads until text ends with expected, or gives up after a while.
+  std::string ReadUntil(const std::string& expected) {
+    std::string text;
+    while (!text.ends_with(expected)) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 5000) <= 0) break;
+      char chunk[256];
+      const ssize_t count = read(master_, chunk, sizeof chunk);
+      if (count <= 0) break;
+      text.append(chunk, count);
+    }
+    return text;
+  }
+
+  // Whatever arrives within a short pause.
+  std::string ReadPending() {
+    std::string text;
+    pollfd ready{master_, POLLIN, 0};
+    while (poll(&ready, 1, 150) > 0) {
+      char chunk[256];
+      const ssize_t count = read(master_, chunk, sizeof chunk);
+      if (count <= 0) break;
+      text.append(chunk, count);
+    }
+    return text;
+  }
+
+  void Type(const std::string& keys) { WriteAll(master_, keys); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST(EndToEnd, TerminalShowsEachStepAsItHappens) {
+  TerminalSession terminal;
+  EXPECT_EQ(terminal.ReadUntil("Zadej a,b: "), "Zadej a,b: ");
+  EXPECT_TRUE(StillRunning(terminal.pid()));  // waiting for the numbers
+  terminal.Type("3 4\n");
+  EXPECT_EQ(terminal.ReadUntil("\r\n"), "x =  -1.33\r\n");
+  EXPECT_TRUE(StillRunning(terminal.pid()));  // waiting for Enter
+  EXPECT_EQ(terminal.ReadPending(), "");
+  terminal.Type("\n");
+  EXPECT_EQ(WaitForExit(terminal.pid()), 0);
+}
+
+TEST(EndToEnd, TerminalReadsNumbersOverSeveralLines) {
+  TerminalSession terminal;
+  terminal.ReadUntil("Zadej a,b: ");
+  terminal.Type("\n0\n");
+  EXPECT_TRUE(StillRunning(terminal.pid()));
+  EXPECT_EQ(terminal.ReadPending(), "");
+  terminal.Type("5 and more\n");
+  EXPECT_EQ(terminal.ReadUntil("\r\n"), "Zadne reseni\r\n");
+  terminal.Type("\n");
+  EXPECT_EQ(WaitForExit(terminal.pid()), 0);
+}
+
+TEST(EndToEnd, TerminalShowsTheResultPrefixBeforeTheReport) {
+  TerminalSession terminal;
+  terminal.ReadUntil("Zadej a,b: ");
+  terminal.Type("1e-310 1\n");
+  const std::string text = terminal.ReadUntil("\r\n\r\n");
+  EXPECT_TRUE(
+      std::regex_match(text, std::regex("x = " + Report("EOverflow", "Floating point overflow"))))
+      << text;
+  EXPECT_EQ(WaitForExit(terminal.pid()), 1);
+}
+
+TEST(EndToEnd, TerminalInvalidInputWaitsForTheSecondNumber) {
+  TerminalSession terminal;
+  terminal.ReadUntil("Zadej a,b: ");
+  terminal.Type("3,4\n");
+  EXPECT_TRUE(StillRunning(terminal.pid()));
+  EXPECT_EQ(terminal.ReadPending(), "");
+  terminal.Type("5\n");
+  const std::string text = terminal.ReadUntil("\r\n\r\n");
+  EXPECT_TRUE(std::regex_match(text, std::regex(Report("EInOutError", "Invalid numeric input"))))
+      << text;
+  EXPECT_EQ(WaitForExit(terminal.pid()), 1);
+}
+
+TEST(EndToEnd, TerminalEndOfInputEndsTheWait) {
+  TerminalSession terminal;
+  terminal.ReadUntil("Zadej a,b: ");
+  terminal.Type("2 -5\n");
+  terminal.ReadUntil("\r\n");
+  terminal.Type("\x04");  // Ctrl+D
+  EXPECT_EQ(WaitForExit(terminal.pid()), 0);
+}
+
+TEST(EndToEnd, ArgumentsAreIgnored) {
+  int output_pipe[2];
+  int input_pipe[2];
+  pipe(output_pipe);
+  pipe(input_pipe);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input_pipe[0], 0);
+    dup2(output_pipe[1], 1);
+    close(input_pipe[1]);
+    close(output_pipe[0]);
+    execl(ExecutablePath(), ExecutablePath(), "--help", "-x", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input_pipe[0]);
+  close(output_pipe[1]);
+  WriteAll(input_pipe[1], "3 4\n\n");
+  close(input_pipe[1]);
+  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: x =  -1.33\r\n");
+  EXPECT_EQ(WaitForExit(pid), 0);
+  close(output_pipe[0]);
+}
+
+}  // namespace
+}  // namespace rovnice::testing

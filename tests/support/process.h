@@ -1,0 +1,100 @@
+// Runs the built rovnice executable with its standard streams wired as a test asks: pipes, files,
+// closed descriptors, /dev/full, or a pseudo-terminal.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace rovnice::testing {
+
+inline const char* ExecutablePath() {
+  return ROVNICE_EXECUTABLE;
+}
+
+// The descriptor a child's standard stream is set to; -1 closes it.
+struct Wiring {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+};
+
+[[noreturn]] inline void ExecRovnice(Wiring wiring) {
+  const int targets[] = {0, 1, 2};
+  const int sources[] = {wiring.input, wiring.output, wiring.error};
+  // Move sources out of the way first, so one dup2 cannot clobber another's source.
+  int moved[3];
+  for (int i = 0; i < 3; ++i) moved[i] = sources[i] < 0 ? -1 : fcntl(sources[i], F_DUPFD, 10);
+  for (int i = 0; i < 3; ++i) {
+    if (moved[i] < 0) {
+      close(targets[i]);
+    } else {
+      dup2(moved[i], targets[i]);
+    }
+  }
+  close_range(3, ~0U, 0);  // no other test descriptor may keep a pipe open
+  signal(SIGPIPE, SIG_DFL);
+  execl(ExecutablePath(), ExecutablePath(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Waits for the child; kills it and reports -1 when it outlives the deadline.
+inline int WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// True while the child is running, checked after a pause long enough for it to act.
+inline bool StillRunning(pid_t pid) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+inline std::string ReadAll(int descriptor) {
+  std::string text;
+  char chunk[4096];
+  ssize_t count;
+  while ((count = read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, count);
+  return text;
+}
+
+inline void WriteAll(int descriptor, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (count <= 0) return;
+    done += count;
+  }
+}
+
+// A temporary file with the given contents, open for reading and writing at offset 0.
+inline int TemporaryFile(const std::string& contents) {
+  char name[] = "/tmp/rovnice-test-XXXXXX";
+  const int descriptor = mkstemp(name);
+  unlink(name);
+  WriteAll(descriptor, contents);
+  lseek(descriptor, 0, SEEK_SET);
+  return descriptor;
+}
+
+}  // namespace rovnice::testing
