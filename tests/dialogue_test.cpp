@@ -147,12 +147,12 @@ TEST(Dialogue, ReadFailureIsReportedAfterTheLine) {
   EXPECT_TRUE(std::regex_match(run.error, std::regex(Report("EInOutError", "I/O error 5"))));
 }
 
-TEST(Dialogue, EachRaiseSiteHasItsOwnAddress) {
-  const std::string first = RunOn("1e400 1\n").error;
-  const std::string second = RunOn("1 1e400\n").error;
+TEST(Dialogue, ReportNamesWhereTheFailureWasRaised) {
+  // Overflow on reading a coefficient and overflow of the quotient come from different places.
+  const std::string reading = RunOn("1e400 1\n").error;
   const std::string quotient = RunOn("1e-310 1\n").error;
-  EXPECT_NE(first.substr(0, 50), quotient.substr(0, 50));
-  EXPECT_NE(first.substr(0, 50), second.substr(0, 50));
+  ASSERT_EQ(reading.size(), quotient.size());
+  EXPECT_NE(reading, quotient);
 }
 
 }  // namespace

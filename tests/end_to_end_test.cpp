@@ -7,17 +7,12 @@
 #include <thread>
 
 #include "support/process.h"
+#include "support/terminal.h"
 
 namespace rovnice::testing {
 namespace {
 
 enum class Kind { kPipe, kFile };
-
-struct Outcome {
-  int exit_code;
-  std::string output;
-  std::string error;
-};
 
 // Runs rovnice on input with standard input and output of the given kinds.
 Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
@@ -73,17 +68,6 @@ Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
   }
   close(error_pipe[0]);
   return outcome;
-}
-
-// The report pattern, with any code address.
-std::string Report(const std::string& kind, const std::string& message) {
-  return "Exception " + kind + " in module rovnice at [0-9A-F]{8}\\.\r\n" + message + "\\.\r\n\r\n";
-}
-
-void ExpectReport(const Outcome& outcome, const std::string& kind, const std::string& message) {
-  EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_TRUE(std::regex_match(outcome.error, std::regex(Report(kind, message))))
-      << "stderr: " << outcome.error;
 }
 
 struct Solved {
@@ -185,121 +169,6 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
   close(output);
   close(error_pipe[0]);
 }
-
-// Runs rovnice with its streams wired by the caller and input given on a pipe.
-Outcome RunWired(const std::string& input, int output, int standard_input = -2) {
-  int input_pipe[2];
-  int error_pipe[2];
-  pipe(input_pipe);
-  pipe(error_pipe);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(input_pipe[1]);
-    ExecRovnice({standard_input == -2 ? input_pipe[0] : standard_input, output, error_pipe[1]});
-  }
-  close(input_pipe[0]);
-  close(error_pipe[1]);
-  WriteAll(input_pipe[1], input);
-  close(input_pipe[1]);
-  Outcome outcome;
-  outcome.error = ReadAll(error_pipe[0]);
-  outcome.exit_code = WaitForExit(pid);
-  close(error_pipe[0]);
-  return outcome;
-}
-
-TEST(EndToEnd, StandardOutputClosedFailsToOpen) {
-  ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
-}
-
-TEST(EndToEnd, FullDeviceFailsAtThePrompt) {
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  ExpectReport(RunWired("3 4\n\n", full), "EInOutError", "I/O error 28");
-  close(full);
-}
-
-TEST(EndToEnd, PipeWithNoReaderIsAnErrorNotASignal) {
-  int output_pipe[2];
-  pipe(output_pipe);
-  close(output_pipe[0]);
-  ExpectReport(RunWired("3 4\n\n", output_pipe[1]), "EInOutError", "I/O error 32");
-  close(output_pipe[1]);
-}
-
-TEST(EndToEnd, StandardInputClosed) {
-  int output_pipe[2];
-  pipe(output_pipe);
-  const Outcome outcome = RunWired("", output_pipe[1], -1);
-  close(output_pipe[1]);
-  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: ");
-  close(output_pipe[0]);
-  ExpectReport(outcome, "EInOutError", "I/O error 9");
-}
-
-TEST(EndToEnd, StandardInputADirectory) {
-  const int directory = open("/", O_RDONLY | O_DIRECTORY);
-  const int output = TemporaryFile("");
-  ExpectReport(RunWired("", output, directory), "EInOutError", "I/O error 21");
-  close(directory);
-  close(output);
-}
-
-// A pseudo-terminal with echo and output processing off, so the bytes the program writes are the
-// bytes the test reads.
-class TerminalSession {
- public:
-  TerminalSession() {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      termios settings;
-      tcgetattr(0, &settings);
-      settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      tcsetattr(0, TCSANOW, &settings);
-      ExecRovnice({0, 1, 2});
-    }
-  }
-  ~TerminalSession() {
-    if (WaitForExit(pid_, std::chrono::milliseconds(1)) == -1) { /* killed */
-    }
-    close(master_);
-  }
-
-  // Reads until text ends with expected, or gives up after a while.
-  std::string ReadUntil(const std::string& expected) {
-    std::string text;
-    while (!text.ends_with(expected)) {
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 5000) <= 0) break;
-      char chunk[256];
-      const ssize_t count = read(master_, chunk, sizeof chunk);
-      if (count <= 0) break;
-      text.append(chunk, count);
-    }
-    return text;
-  }
-
-  // Whatever arrives within a short pause.
-  std::string ReadPending() {
-    std::string text;
-    pollfd ready{master_, POLLIN, 0};
-    while (poll(&ready, 1, 150) > 0) {
-      char chunk[256];
-      const ssize_t count = read(master_, chunk, sizeof chunk);
-      if (count <= 0) break;
-      text.append(chunk, count);
-    }
-    return text;
-  }
-
-  void Type(const std::string& keys) { WriteAll(master_, keys); }
-  pid_t pid() const { return pid_; }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-};
 
 TEST(EndToEnd, TerminalShowsEachStepAsItHappens) {
   TerminalSession terminal;

@@ -41,7 +41,7 @@ ScaledMagnitude Scale(Extended magnitude) {
 // S[0] is a carry digit, S[1..18] the 18 digits of mantissa × 10^17, and every position after
 // S[18] holds "0", so the digits past the 18th significant one read as zeros.
 struct DigitString {
-  char digits[48];
+  char digits[64];
 };
 
 DigitString MakeDigits(Extended mantissa) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -95,6 +98,51 @@ inline int TemporaryFile(const std::string& contents) {
   WriteAll(descriptor, contents);
   lseek(descriptor, 0, SEEK_SET);
   return descriptor;
+}
+
+struct Outcome {
+  int exit_code;
+  std::string output;
+  std::string error;
+};
+
+// The report pattern, with any code address.
+inline std::string Report(const std::string& kind, const std::string& message) {
+  return "Exception " + kind + " in module rovnice at [0-9A-F]{8}\\.\r\n" + message + "\\.\r\n\r\n";
+}
+
+inline void ExpectReport(const Outcome& outcome, const std::string& kind,
+                         const std::string& message) {
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(std::regex_match(outcome.error, std::regex(Report(kind, message))))
+      << "stderr: " << outcome.error;
+}
+
+inline constexpr int kPipedInput = -2;
+
+// Runs rovnice with standard output wired by the caller, standard error on a pipe, and standard
+// input a pipe fed with input (or the given descriptor).  before_exec runs in the child.
+inline Outcome RunWired(const std::string& input, int output, int standard_input = kPipedInput,
+                        const std::function<void()>& before_exec = {}) {
+  int input_pipe[2];
+  int error_pipe[2];
+  pipe(input_pipe);
+  pipe(error_pipe);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (before_exec) before_exec();
+    ExecRovnice(
+        {standard_input == kPipedInput ? input_pipe[0] : standard_input, output, error_pipe[1]});
+  }
+  close(input_pipe[0]);
+  close(error_pipe[1]);
+  WriteAll(input_pipe[1], input);
+  close(input_pipe[1]);
+  Outcome outcome;
+  outcome.error = ReadAll(error_pipe[0]);
+  outcome.exit_code = WaitForExit(pid);
+  close(error_pipe[0]);
+  return outcome;
 }
 
 }  // namespace rovnice::testing

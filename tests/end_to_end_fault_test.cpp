@@ -1,0 +1,148 @@
+// Faults of the environment, end to end: every one ends in its exact report and exit code 1, and
+// none is mistaken for success.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "support/process.h"
+#include "support/terminal.h"
+
+namespace rovnice::testing {
+namespace {
+
+TEST(Faults, StandardOutputClosedFailsToOpen) {
+  ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
+}
+
+TEST(Faults, FullDeviceFailsAtThePrompt) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ExpectReport(RunWired("3 4\n\n", full), "EInOutError", "I/O error 28");
+  close(full);
+}
+
+TEST(Faults, PipeWithNoReaderIsAnErrorNotASignal) {
+  int output_pipe[2];
+  pipe(output_pipe);
+  close(output_pipe[0]);
+  ExpectReport(RunWired("3 4\n\n", output_pipe[1]), "EInOutError", "I/O error 32");
+  close(output_pipe[1]);
+}
+
+TEST(Faults, FileThatCannotGrow) {
+  const int output = TemporaryFile("");
+  const Outcome outcome = RunWired("3 4\n\n", output, kPipedInput, [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{5, 5};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ExpectReport(outcome, "EInOutError", "I/O error 27");
+  lseek(output, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(output), "Zadej");  // what fitted under the limit
+  close(output);
+}
+
+TEST(Faults, WriteProtectedFileIsAccessDenied) {
+  const int output = memfd_create("sealed", MFD_ALLOW_SEALING);
+  ASSERT_GE(output, 0);
+  ASSERT_EQ(fcntl(output, F_ADD_SEALS, F_SEAL_WRITE), 0);
+  ExpectReport(RunWired("3 4\n\n", output), "EInOutError", "File access denied");
+  close(output);
+}
+
+TEST(Faults, StandardInputClosed) {
+  int output_pipe[2];
+  pipe(output_pipe);
+  const Outcome outcome = RunWired("", output_pipe[1], -1);
+  close(output_pipe[1]);
+  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: ");
+  close(output_pipe[0]);
+  ExpectReport(outcome, "EInOutError", "I/O error 9");
+}
+
+TEST(Faults, StandardInputADirectory) {
+  const int directory = open("/", O_RDONLY | O_DIRECTORY);
+  const int output = TemporaryFile("");
+  ExpectReport(RunWired("", output, directory), "EInOutError", "I/O error 21");
+  lseek(output, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(output), "Zadej a,b: ");
+  close(directory);
+  close(output);
+}
+
+TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
+  for (const char* input : {"3,4\n", "1e400 1\n", "1e9999 1e9999\n"}) {
+    int output_pipe[2];
+    pipe(output_pipe);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int input_pipe[2];
+      pipe(input_pipe);
+      WriteAll(input_pipe[1], input);
+      close(input_pipe[1]);
+      ExecRovnice({input_pipe[0], output_pipe[1], -1});
+    }
+    close(output_pipe[1]);
+    const std::string output = ReadAll(output_pipe[0]);
+    close(output_pipe[0]);
+    EXPECT_EQ(WaitForExit(pid), 1) << input;
+    EXPECT_TRUE(output.starts_with("Zadej a,b: ")) << input;
+  }
+}
+
+TEST(Faults, TerminalThatGoesAwayAfterThePrompt) {
+  int error_pipe[2];
+  pipe(error_pipe);
+  TerminalSession terminal(error_pipe[1]);
+  close(error_pipe[1]);
+  EXPECT_EQ(terminal.ReadUntil("Zadej a,b: "), "Zadej a,b: ");
+  terminal.HangUp();  // input ends and writes fail with EIO
+  Outcome outcome;
+  outcome.error = ReadAll(error_pipe[0]);
+  outcome.exit_code = WaitForExit(terminal.pid());
+  close(error_pipe[0]);
+  ExpectReport(outcome, "EInOutError", "I/O error 5");
+}
+
+// Peak resident memory of one run, in KiB, on "3 4 ", filler_size bytes of filler and two line
+// ends, written through a pipe in pieces (the test never holds the whole input, so the child
+// inherits nothing large).
+long PeakMemoryOfRun(std::size_t filler_size) {
+  int input_pipe[2];
+  pipe(input_pipe);
+  const int output = TemporaryFile("");
+  const pid_t pid = fork();
+  if (pid == 0) ExecRovnice({input_pipe[0], output, output});
+  close(input_pipe[0]);
+  std::thread feeder([&] {
+    const std::string piece(1 << 16, 'x');
+    WriteAll(input_pipe[1], "3 4 ");
+    for (std::size_t left = filler_size; left > 0; left -= std::min(left, piece.size())) {
+      WriteAll(input_pipe[1], piece.substr(0, std::min(left, piece.size())));
+    }
+    WriteAll(input_pipe[1], "\n\n");
+    close(input_pipe[1]);
+  });
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  feeder.join();
+  lseek(output, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(output), "Zadej a,b: x =  -1.33\r\n");
+  close(output);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return usage.ru_maxrss;
+}
+
+TEST(Faults, HundredMebibyteLineIsSkippedInConstantMemory) {
+  const long small = PeakMemoryOfRun(4);
+  const long huge = PeakMemoryOfRun(std::size_t{100} << 20);
+  EXPECT_LT(huge - small, 1024) << "KiB: " << small << " then " << huge;
+}
+
+}  // namespace
+}  // namespace rovnice::testing
