@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "textio/failure.h"
 #include "textio/number_reader.h"
@@ -129,10 +130,24 @@ Extended ReadReal(Console& console) {
 }
 
 void SkipLine(Console& console) {
-  int byte;
-  while ((byte = PeekByte(console)) != kEndOfInput) {
-    ConsumeByte(console);
-    if (byte == '\n') return;
+  // Scans the buffer a block at a time: a long line costs little more than reading it.
+  while (PeekByte(console) != kEndOfInput) {
+    InputStream& input = console.input;
+    const unsigned char* const begin = input.buffer.data() + input.position;
+    const unsigned char* const end = input.buffer.data() + input.end;
+    const auto* line_feed =
+        static_cast<const unsigned char*>(std::memchr(begin, '\n', end - begin));
+    const unsigned char* const stop = line_feed != nullptr ? line_feed : end;
+    const auto* mark =
+        static_cast<const unsigned char*>(std::memchr(begin, kEndOfInputMark, stop - begin));
+    if (mark != nullptr) {  // left unconsumed: the next peek sees end of input
+      input.position = static_cast<std::size_t>(mark - input.buffer.data());
+    } else if (line_feed != nullptr) {
+      input.position = static_cast<std::size_t>(line_feed + 1 - input.buffer.data());
+      return;
+    } else {
+      input.position = input.end;
+    }
   }
 }
 
