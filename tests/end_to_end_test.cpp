@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/process.h"
+#include "support/run_cases.h"
 #include "support/terminal.h"
 
 namespace rovnice::testing {
@@ -70,54 +71,10 @@ Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
   return outcome;
 }
 
-struct Solved {
-  const char* input;
-  const char* line;
-};
-
-// The result lines, each on every combination of pipes and files.
-const Solved kSolved[] = {
-    {"3 4\r\n\r\n", "x =  -1.33"},
-    {"2 -5\n\n", "x =   2.50"},
-    {"7 -22\n\n", "x =   3.14"},
-    {"1 0\n\n", "x =  -0.00"},
-    {"-1 0\n\n", "x =   0.00"},
-    {"8 -1\n\n", "x =   0.13"},
-    {"8 1\n\n", "x =  -0.13"},
-    {"200 -3\n\n", "x =   0.02"},
-    {"1 -99.995\n\n", "x = 100.00"},
-    {"1 -123456.789\n\n", "x = 123456.79"},
-    {"0.001 1\n\n", "x = -1000.00"},
-    {"1 -1e40\n\n", "x =  1.0E+0040"},
-    {"1 1e40\n\n", "x = -1.0E+0040"},
-    {"2 1e9999\n\n", "x =   -Inf"},
-    {"2 -1e9999\n\n", "x =   +Inf"},
-    {"0 5\n\n", "Zadne reseni"},
-    {"0 1e9999\n\n", "Zadne reseni"},
-    {"0 0\n\n", "Nekonecne mnoho reseni"},
-    {"-0 0\n\n", "Nekonecne mnoho reseni"},
-    {"1 -1e30\n\n", "x = 1000000000000000020000000000000.00"},
-    {"1 -1329227995784915872903807060280344576\n\n", "x =  1.3E+0036"},
-    {"1 0.001\n\n", "x =  -0.00"},
-    {"3\n4\n\n", "x =  -1.33"},
-    {"3 4 5 abc\n\n", "x =  -1.33"},
-    {"1e5120 0\n", "x =  -0.00"},
-    {"-0e9999 1\n", "x =   0.00"},
-    {"1e-400 1\n", "Zadne reseni"},
-    {"1e-310 -1e-310\n", "x =   1.00"},
-    {"", "Nekonecne mnoho reseni"},
-    {"\x1a", "Nekonecne mnoho reseni"},
-    {"\x1a"
-     "3 4\n",
-     "Nekonecne mnoho reseni"},
-    {"3 4", "x =  -1.33"},
-    {"1234567890123456789012345678901234567890123456789012345678901234567890\n", "x =  -0.00"},
-};
-
 TEST(EndToEnd, SolvesOnPipesAndFiles) {
   for (const Kind input_kind : {Kind::kPipe, Kind::kFile}) {
     for (const Kind output_kind : {Kind::kPipe, Kind::kFile}) {
-      for (const Solved& c : kSolved) {
+      for (const SolvedRun& c : kSolvedRuns) {
         const Outcome outcome = RunRovnice(c.input, input_kind, output_kind);
         EXPECT_EQ(outcome.exit_code, 0) << c.input;
         EXPECT_EQ(outcome.output, std::string("Zadej a,b: ") + c.line + "\r\n") << c.input;
@@ -128,25 +85,8 @@ TEST(EndToEnd, SolvesOnPipesAndFiles) {
 }
 
 TEST(EndToEnd, FailureReports) {
-  const struct {
-    const char* input;
-    const char* output;
-    const char* kind;
-    const char* message;
-  } kCases[] = {
-      {"3,4\n5\n\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
-      {"3,4", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
-      {"1,5 2\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
-      {"INF NAN\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
-      {"0x10 1\n", "Zadej a,b: ", "EInOutError", "Invalid numeric input"},
-      {"1e400 2\n", "Zadej a,b: ", "EOverflow", "Floating point overflow"},
-      {"2 -1e309\n", "Zadej a,b: ", "EOverflow", "Floating point overflow"},
-      {"1e5000 2\n", "Zadej a,b: ", "EOverflow", "Floating point overflow"},
-      {"1e-310 1\n", "Zadej a,b: x = ", "EOverflow", "Floating point overflow"},
-      {"1e9999 1e9999\n", "Zadej a,b: x = ", "EInvalidOp", "Invalid floating point operation"},
-  };
   for (const Kind output_kind : {Kind::kPipe, Kind::kFile}) {
-    for (const auto& c : kCases) {
+    for (const FailedRun& c : kFailedRuns) {
       const Outcome outcome = RunRovnice(c.input, Kind::kPipe, output_kind);
       EXPECT_EQ(outcome.output, c.output) << c.input;
       ExpectReport(outcome, c.kind, c.message);
@@ -199,8 +139,8 @@ TEST(EndToEnd, TerminalShowsTheResultPrefixBeforeTheReport) {
   terminal.ReadUntil("Zadej a,b: ");
   terminal.Type("1e-310 1\n");
   const std::string text = terminal.ReadUntil("\r\n\r\n");
-  EXPECT_TRUE(
-      std::regex_match(text, std::regex("x = " + Report("EOverflow", "Floating point overflow"))))
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex("x = " + ReportPattern("EOverflow", "Floating point overflow"))))
       << text;
   EXPECT_EQ(WaitForExit(terminal.pid()), 1);
 }
@@ -213,8 +153,7 @@ TEST(EndToEnd, TerminalInvalidInputWaitsForTheSecondNumber) {
   EXPECT_EQ(terminal.ReadPending(), "");
   terminal.Type("5\n");
   const std::string text = terminal.ReadUntil("\r\n\r\n");
-  EXPECT_TRUE(std::regex_match(text, std::regex(Report("EInOutError", "Invalid numeric input"))))
-      << text;
+  EXPECT_TRUE(IsReport(text, "EInOutError", "Invalid numeric input")) << text;
   EXPECT_EQ(WaitForExit(terminal.pid()), 1);
 }
 

@@ -14,9 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
+
+#include "support/output_shapes.h"
 
 namespace rovnice::testing {
 
@@ -106,16 +107,10 @@ struct Outcome {
   std::string error;
 };
 
-// The report pattern, with any code address.
-inline std::string Report(const std::string& kind, const std::string& message) {
-  return "Exception " + kind + " in module rovnice at [0-9A-F]{8}\\.\r\n" + message + "\\.\r\n\r\n";
-}
-
 inline void ExpectReport(const Outcome& outcome, const std::string& kind,
                          const std::string& message) {
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_TRUE(std::regex_match(outcome.error, std::regex(Report(kind, message))))
-      << "stderr: " << outcome.error;
+  EXPECT_TRUE(IsReport(outcome.error, kind, message)) << "stderr: " << outcome.error;
 }
 
 inline constexpr int kPipedInput = -2;
