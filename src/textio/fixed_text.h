@@ -47,7 +47,7 @@ class FixedText {
   constexpr std::string_view View() const { return {bytes_, size_}; }
 
  private:
-  char bytes_[Capacity] = {};
+  char bytes_[Capacity];  // only the first size_ bytes are ever read
   std::size_t size_ = 0;
 };
 

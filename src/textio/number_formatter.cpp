@@ -48,9 +48,11 @@ DigitString MakeDigits(Extended mantissa) {
   constexpr std::uint64_t kCarryValue = 1'000'000'000'000'000'000ULL;  // 10^18
   DigitString s;
   std::fill(std::begin(s.digits), std::end(s.digits), '0');
-  // Rounded to the extended significand, then to the nearest integer, ties to even.
+  // Rounded to the extended significand, then to the nearest integer, ties to even: below 2^63,
+  // adding 2^63 leaves a spacing of 1, so the addition itself rounds to an integer.
   const Extended product = mantissa * kPowersOfTenSmall[17];
-  std::uint64_t t = static_cast<std::uint64_t>(std::nearbyint(product));
+  constexpr Extended kTwoTo63 = 0x1p63L;
+  std::uint64_t t = static_cast<std::uint64_t>((product + kTwoTo63) - kTwoTo63);
   if (t >= kCarryValue) {
     s.digits[0] = '1';
     t -= kCarryValue;
