@@ -167,26 +167,13 @@ TEST(EndToEnd, TerminalEndOfInputEndsTheWait) {
 }
 
 TEST(EndToEnd, ArgumentsAreIgnored) {
-  int output_pipe[2];
-  int input_pipe[2];
-  pipe(output_pipe);
-  pipe(input_pipe);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(input_pipe[0], 0);
-    dup2(output_pipe[1], 1);
-    close(input_pipe[1]);
-    close(output_pipe[0]);
-    execl(ExecutablePath(), ExecutablePath(), "--help", "-x", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(input_pipe[0]);
-  close(output_pipe[1]);
-  WriteAll(input_pipe[1], "3 4\n\n");
-  close(input_pipe[1]);
-  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: x =  -1.33\r\n");
-  EXPECT_EQ(WaitForExit(pid), 0);
-  close(output_pipe[0]);
+  const int output = TemporaryFile("");
+  const Outcome outcome = RunWired("3 4\n\n", output, kPipedInput, {}, {"--help", "-x", "7"});
+  lseek(output, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(output), "Zadej a,b: x =  -1.33\r\n");
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.error, "");
+  close(output);
 }
 
 }  // namespace

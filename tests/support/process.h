@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/output_shapes.h"
 
@@ -25,11 +27,12 @@ inline const char* ExecutablePath() {
   return ROVNICE_EXECUTABLE;
 }
 
-// The descriptor a child's standard stream is set to; -1 closes it.
+// The descriptor a child's standard stream is set to (-1 closes it), and its arguments.
 struct Wiring {
   int input = -1;
   int output = -1;
   int error = -1;
+  std::vector<const char*> arguments = {};
 };
 
 [[noreturn]] inline void ExecRovnice(Wiring wiring) {
@@ -47,7 +50,10 @@ struct Wiring {
   }
   close_range(3, ~0U, 0);  // no other test descriptor may keep a pipe open
   signal(SIGPIPE, SIG_DFL);
-  execl(ExecutablePath(), ExecutablePath(), static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>(ExecutablePath())};
+  for (const char* argument : wiring.arguments) argv.push_back(const_cast<char*>(argument));
+  argv.push_back(nullptr);
+  execv(ExecutablePath(), argv.data());
   _exit(127);
 }
 
@@ -118,7 +124,8 @@ inline constexpr int kPipedInput = -2;
 // Runs rovnice with standard output wired by the caller, standard error on a pipe, and standard
 // input a pipe fed with input (or the given descriptor).  before_exec runs in the child.
 inline Outcome RunWired(const std::string& input, int output, int standard_input = kPipedInput,
-                        const std::function<void()>& before_exec = {}) {
+                        const std::function<void()>& before_exec = {},
+                        std::vector<const char*> arguments = {}) {
   int input_pipe[2];
   int error_pipe[2];
   pipe(input_pipe);
@@ -126,8 +133,8 @@ inline Outcome RunWired(const std::string& input, int output, int standard_input
   const pid_t pid = fork();
   if (pid == 0) {
     if (before_exec) before_exec();
-    ExecRovnice(
-        {standard_input == kPipedInput ? input_pipe[0] : standard_input, output, error_pipe[1]});
+    ExecRovnice({standard_input == kPipedInput ? input_pipe[0] : standard_input, output,
+                 error_pipe[1], std::move(arguments)});
   }
   close(input_pipe[0]);
   close(error_pipe[1]);
