@@ -88,9 +88,7 @@ void CheckFormatted(double value) {
     return;
   }
   ASSERT_TRUE(testing::IsFixedField(text)) << value << " -> " << text;
-  const long double back = std::strtold(text.c_str(), nullptr);
-  const long double error = std::fabs(back - static_cast<long double>(value));
-  ASSERT_LE(error, 0.0050001L + std::fabs(value) * 1e-17L) << value << " -> " << text;
+  ASSERT_TRUE(testing::ReadsBackClose(text, value)) << value << " -> " << text;
 }
 
 TEST(FormatterProperty, TextReadsBackCloseToTheValue) {

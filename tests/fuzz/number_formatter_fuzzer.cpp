@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (std::fabs(value) < std::ldexp(1.0, 120)) {
     if (!rovnice::testing::IsFixedField(text)) std::abort();
     if ((text.find('-') != std::string::npos) != std::signbit(value)) std::abort();
-    const long double back = std::strtold(text.c_str(), nullptr);
-    const long double error = std::fabs(back - static_cast<long double>(value));
-    if (error > 0.0050001L + std::fabs(value) * 1e-17L) std::abort();
+    if (!rovnice::testing::ReadsBackClose(text, value)) std::abort();
   } else {
     if (!rovnice::testing::IsScientificField(text)) std::abort();
     if ((text[0] == '-') != std::signbit(value)) std::abort();

@@ -2,6 +2,8 @@
 // line and the failure report.  Written from the documented forms, not from the code under test.
 #pragma once
 
+#include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -24,6 +26,14 @@ inline bool IsFixedField(const std::string& text) {
 inline bool IsScientificField(const std::string& text) {
   static const std::regex kScientific("[ -][1-9]\\.[0-9]E[+-][0-9]{4}");
   return std::regex_match(text, kScientific);
+}
+
+// A fixed-notation text read back lies within half a unit of the second decimal of value, plus the
+// cut past the 18th significant digit.
+inline bool ReadsBackClose(const std::string& text, double value) {
+  const long double back = std::strtold(text.c_str(), nullptr);
+  const long double error = std::fabs(back - static_cast<long double>(value));
+  return error <= 0.0050001L + std::fabs(value) * 1e-17L;
 }
 
 inline bool IsResultLine(std::string_view line) {
