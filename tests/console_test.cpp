@@ -168,7 +168,7 @@ TEST_F(ConsoleTest, ConsoleOutputIsWrittenAtTheEndOfEachWrite) {
 TEST_F(ConsoleTest, UnknownOutputDeviceFailsToOpenWith105) {
   Console& console = Open("");
   port_.output_kind = DeviceKind::kUnknown;
-  WriteText(console, "text");
+  WriteText(console, std::string(300, 'x'));  // more than a buffer holds
   Flush(console);
   EXPECT_EQ(console.pending_result, kCannotOpenOutput);
   EXPECT_TRUE(port_.output_writes.empty());
@@ -188,6 +188,14 @@ TEST_F(ConsoleTest, WriteFailureIsPendingUntilTheCheckPoint) {
     EXPECT_EQ(failure.Code(), ENOSPC);
     EXPECT_EQ(failure.Message(), "I/O error 28");
   }
+}
+
+TEST_F(ConsoleTest, WriteThatAcceptsNothingIsAnError) {
+  Console& console = Open("");
+  port_.write_limit = 0;
+  WriteText(console, "text");
+  Flush(console);
+  EXPECT_EQ(console.pending_result, EIO);  // not a success that loses the bytes
 }
 
 TEST(FailureMessages, NameTheCommonCodes) {

@@ -85,6 +85,19 @@ TEST(Dialogue, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_TRUE(testing::IsReport(run.error, "EInOutError", "I/O error 28"));
 }
 
+TEST(Dialogue, ShortWritesLoseNothing) {
+  for (const std::size_t limit : {1, 5}) {
+    MemoryPort port;
+    port.input = "3,4\n5\n";
+    port.write_limit = limit;
+    const Outcome run = RunWith(port);
+    EXPECT_EQ(run.output, "Zadej a,b: ") << limit;
+    EXPECT_TRUE(testing::IsReport(run.error, "EInOutError", "Invalid numeric input"))
+        << limit << "\n"
+        << run.error;
+  }
+}
+
 TEST(Dialogue, UnknownOutputDeviceFailsAtThePrompt) {
   MemoryPort port;
   port.input = "3 4\n\n";

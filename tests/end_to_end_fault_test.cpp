@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <string>
@@ -71,6 +72,16 @@ TEST(Faults, StandardInputADirectory) {
   lseek(output, 0, SEEK_SET);
   EXPECT_EQ(ReadAll(output), "Zadej a,b: ");
   close(directory);
+  close(output);
+}
+
+TEST(Faults, StandardInputAnUnconnectedSocket) {
+  // The read fails with ENOTCONN (107), a code next to the program's own 105 and 106.
+  const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(socket_descriptor, 0);
+  const int output = TemporaryFile("");
+  ExpectReport(RunWired("", output, socket_descriptor), "EInOutError", "I/O error 107");
+  close(socket_descriptor);
   close(output);
 }
 

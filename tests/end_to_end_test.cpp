@@ -167,13 +167,19 @@ TEST(EndToEnd, TerminalEndOfInputEndsTheWait) {
 }
 
 TEST(EndToEnd, ArgumentsAreIgnored) {
+  const std::vector<const char*> arguments = {"--help", "-x", "7"};
   const int output = TemporaryFile("");
-  const Outcome outcome = RunWired("3 4\n\n", output, kPipedInput, {}, {"--help", "-x", "7"});
+  const Outcome outcome = RunWired("3 4\n\n", output, kPipedInput, {}, arguments);
   lseek(output, 0, SEEK_SET);
   EXPECT_EQ(ReadAll(output), "Zadej a,b: x =  -1.33\r\n");
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.error, "");
   close(output);
+  // The report still names the executable, not an argument.
+  const int other = TemporaryFile("");
+  ExpectReport(RunWired("3,4\n", other, kPipedInput, {}, arguments), "EInOutError",
+               "Invalid numeric input");
+  close(other);
 }
 
 }  // namespace

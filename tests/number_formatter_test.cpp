@@ -63,17 +63,41 @@ TEST(NumberFormat, InfinityAndNotANumber) {
 TEST(NumberFormat, ScientificFromTwoToThe120) {
   const double two_to_120 = std::ldexp(1.0, 120);
   const Case kCases[] = {
-      {two_to_120, " 1.3E+0036"},
-      {-two_to_120, "-1.3E+0036"},
-      {1e40, " 1.0E+0040"},
-      {-1e40, "-1.0E+0040"},
-      {1.2e39, " 1.2E+0039"},
-      {1.36e36, " 1.4E+0036"},
-      {1.7976931348623157e308, " 1.8E+0308"},
-      {1.26e50, " 1.2E+0050"},  // mantissa 12.6: the carry digit leads, two digits are shown
-      {9.96e99, " 1.0E+0100"},  // rounding carries into a new leading digit
+      {two_to_120, " 1.3E+0036"}, {-two_to_120, "-1.3E+0036"},
+      {1e40, " 1.0E+0040"},       {-1e40, "-1.0E+0040"},
+      {1.36e36, " 1.4E+0036"},    {1.7976931348623157e308, " 1.8E+0308"},
   };
   for (const Case& c : kCases) EXPECT_EQ(Format(c.value), c.text) << c.value;
+}
+
+TEST(NumberFormat, ScientificRoundsAtTheLastDigitShown) {
+  // The scaling may leave a mantissa of 10 or more; its carry digit then leads the digits shown,
+  // and the rounding moves one place left with them.
+  const struct {
+    double value;
+    int width;
+    const char* text;
+  } kCases[] = {
+      // mantissa 10 or more
+      {1.2e39, 6, " 1.2E+0039"},
+      {1.25e50, 6, " 1.2E+0050"},       // 12.4999...: just below the tie
+      {1.2500001e50, 6, " 1.3E+0050"},  // just above it
+      {1.26e50, 6, " 1.3E+0050"},
+      {1.45e50, 6, " 1.5E+0050"},  // 14.50000000000000007
+      {-1.26e50, 6, "-1.3E+0050"},
+      {1.255e50, 11, " 1.25E+0050"},                 // 12.549999999999999
+      {1.0996e50, 11, " 1.10E+0050"},                // the rounding carries past a 9
+      {1.25e300, 26, " 1.25000000000000007E+0300"},  // 12.500000000000000657: all 18 digits
+      // mantissa below 10
+      {1.25e40, 6, " 1.3E+0040"},  // 1.2500000000000000078
+      {1.55e40, 6, " 1.5E+0040"},  // 1.5499999999999999
+      {1.975e50, 11, " 1.98E+0050"},
+      {1.995e50, 11, " 1.99E+0050"},
+      {9.96e99, 6, " 1.0E+0100"},  // the rounding carries into a new leading digit
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(std::string(FormatReal(c.value, c.width, 2).View()), c.text) << c.value;
+  }
 }
 
 TEST(NumberFormat, LargestFixedValueHas37IntegerDigits) {

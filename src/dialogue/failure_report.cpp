@@ -7,7 +7,7 @@ FailureReport FormatFailureReport(const Exception& failure, std::string_view mod
   report.Append("Exception ");
   report.Append(failure.Kind());
   report.Append(" in module ");
-  report.Append(module);
+  report.Append(module.substr(0, kLongestModuleName));
   report.Append(" at ");
   report.AppendHex8(failure.Address());
   report.Append(".\r\n");

@@ -8,7 +8,10 @@
 
 namespace rovnice {
 
-// Room for the longest module name a directory entry can have.
+// A file name has at most this many bytes; a longer module name (argv[0] is the caller's choice)
+// is cut to it, so the report always ends with its message and line ends.
+inline constexpr std::size_t kLongestModuleName = 255;
+
 using FailureReport = FixedText<512>;
 
 // "Exception <kind> in module <module> at <address>." CR LF, the message with a final "." added

@@ -87,11 +87,14 @@ void AppendFixed(FormattedNumber& text, ScaledMagnitude scaled, int decimals) {
   }
 }
 
+// The shown digits are S[0..significant-1] when the carry digit leads, else S[1..significant];
+// either way the rounding lands on the last one shown.
 void AppendScientific(FormattedNumber& text, ScaledMagnitude scaled, int significant) {
   DigitString s = MakeDigits(scaled.mantissa);
-  RoundAt(s, significant);
+  const bool carry_leads = s.digits[0] != '0';
+  RoundAt(s, carry_leads ? significant - 1 : significant);
   int first = 1;
-  if (s.digits[0] != '0') {
+  if (s.digits[0] != '0') {  // the carry digit led, or the rounding carried into it
     first = 0;
     ++scaled.exponent;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct MemoryPort {
 
   DeviceKind output_kind = DeviceKind::kPipe;
   int write_failure = 0;                   // every write to standard output fails with this code
+  std::size_t write_limit = SIZE_MAX;      // most bytes one write accepts, on output and error
   std::vector<std::string> output_writes;  // one entry per write call to standard output
   std::string error;
 
@@ -59,6 +61,7 @@ struct MemoryPort {
 
   static long Write(void* context, int descriptor, std::span<const unsigned char> bytes) {
     MemoryPort& self = Self(context);
+    bytes = bytes.first(std::min(bytes.size(), self.write_limit));
     std::string text(bytes.begin(), bytes.end());
     if (descriptor == kStandardError) {
       self.error += text;

@@ -23,6 +23,7 @@ inline constexpr SolvedRun kSolvedRuns[] = {
     {"0.001 1\n\n", "x = -1000.00"},
     {"1 -1e40\n\n", "x =  1.0E+0040"},
     {"1 1e40\n\n", "x = -1.0E+0040"},
+    {"1 -1.26e50\n\n", "x =  1.3E+0050"},
     {"2 1e9999\n\n", "x =   -Inf"},
     {"2 -1e9999\n\n", "x =   +Inf"},
     {"0 5\n\n", "Zadne reseni"},
