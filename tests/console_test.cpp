@@ -29,7 +29,7 @@ class ConsoleTest : public ::testing::Test {
 
 TEST_F(ConsoleTest, RealsAreSeparatedByAnyControlBytesAndLineEnds) {
   Console& console = Open("\t 3\r\n\r\n\x01\x7f 4.5\n");
-  EXPECT_EQ(ReadReal(console), 3.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 3.0);
   EXPECT_EQ(console.pending_result, 0);
   ReadReal(console);  // 0x7F is not a separator: it starts a token that is no number
   EXPECT_EQ(console.pending_result, kInvalidNumericInput);
@@ -41,8 +41,8 @@ TEST_F(ConsoleTest, EndOfInputReadsAsZeroWithoutError) {
                             "5",
                             "  \x1a 5"}) {
     Console& console = Open(input);
-    EXPECT_EQ(ReadReal(console), 0.0L) << input;
-    EXPECT_EQ(ReadReal(console), 0.0L) << input;
+    EXPECT_EQ(ToDouble(ReadReal(console)), 0.0) << input;
+    EXPECT_EQ(ToDouble(ReadReal(console)), 0.0) << input;
     EXPECT_EQ(console.pending_result, 0) << input;
   }
 }
@@ -51,25 +51,25 @@ TEST_F(ConsoleTest, TokenStopsBeforeItsSeparatorOrMark) {
   Console& console = Open(
       "12\x1a"
       "7");
-  EXPECT_EQ(ReadReal(console), 12.0L);
-  EXPECT_EQ(ReadReal(console), 0.0L);  // the mark is never consumed
+  EXPECT_EQ(ToDouble(ReadReal(console)), 12.0);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);  // the mark is never consumed
   SkipLine(console);
-  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
   EXPECT_EQ(console.pending_result, 0);
 }
 
 TEST_F(ConsoleTest, TokensHoldAtMost64Bytes) {
   Console& console = Open(std::string(60, '0') + "1234" + "567890 9\n");
-  EXPECT_EQ(ReadReal(console), 1234.0L);
-  EXPECT_EQ(ReadReal(console), 567890.0L);
-  EXPECT_EQ(ReadReal(console), 9.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 1234.0);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 567890.0);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 9.0);
 }
 
 TEST_F(ConsoleTest, InvalidTokenStoresTheCodeAndReadingGoesOn) {
   Console& console = Open("3,4\n5 6\n");
   ReadReal(console);
   EXPECT_EQ(console.pending_result, kInvalidNumericInput);
-  EXPECT_EQ(ReadReal(console), 5.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 5.0);
   EXPECT_THROW(CheckPoint(console), EInOutError);
   EXPECT_EQ(console.pending_result, 0);
   EXPECT_NO_THROW(CheckPoint(console));
@@ -78,7 +78,7 @@ TEST_F(ConsoleTest, InvalidTokenStoresTheCodeAndReadingGoesOn) {
 TEST_F(ConsoleTest, OverflowIsRaisedWhileReading) {
   Console& console = Open("1e5000 2");
   EXPECT_THROW(ReadReal(console), EOverflow);
-  EXPECT_EQ(ReadReal(console), 2.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 2.0);
 }
 
 TEST_F(ConsoleTest, SkipLineEndsOnlyAtLineFeed) {
@@ -93,13 +93,13 @@ TEST_F(ConsoleTest, SkipLineEndsOnlyAtLineFeed) {
   for (const Case& c : kCases) {
     Console& console = Open(c.input);
     SkipLine(console);
-    EXPECT_EQ(ReadReal(console), c.next) << c.input;
+    EXPECT_EQ(ToDouble(ReadReal(console)), c.next) << c.input;
   }
 }
 
 TEST_F(ConsoleTest, InputIsReadIn128ByteChunks) {
   Console& console = Open(std::string(300, ' ') + "5");
-  EXPECT_EQ(ReadReal(console), 5.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 5.0);
   for (const std::size_t request : port_.read_requests) EXPECT_EQ(request, kStreamBufferSize);
   EXPECT_EQ(port_.read_requests.size(), 4u);  // 128 + 128 + 45, then the end
 }
@@ -116,16 +116,16 @@ TEST_F(ConsoleTest, ReadOnlyWhatIsNeeded) {
 TEST_F(ConsoleTest, ReadFailureIsPendingAndTheNextReadTriesAgain) {
   Console& console = Open("8");
   port_.read_failures = {EIO};
-  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
   EXPECT_EQ(console.pending_result, EIO);
-  EXPECT_EQ(ReadReal(console), 8.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 8.0);
 }
 
 TEST_F(ConsoleTest, BrokenPipeIsEndOfInputForGood) {
   Console& console = Open("8");
   port_.read_failures = {EPIPE};
-  EXPECT_EQ(ReadReal(console), 0.0L);
-  EXPECT_EQ(ReadReal(console), 0.0L);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
+  EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
   EXPECT_EQ(console.pending_result, 0);
   EXPECT_EQ(port_.read_requests.size(), 1u);
 }

@@ -11,7 +11,7 @@
 namespace rovnice {
 namespace {
 
-constexpr Extended kInfinity = std::numeric_limits<Extended>::infinity();
+constexpr Extended kInfinity = kExtendedInfinity;
 
 TEST(NumberGrammar, AcceptsEveryFormOfNumber) {
   for (const char* token :
@@ -112,12 +112,13 @@ TEST(NumberValue, ZeroForms) {
 
 TEST(NumberValue, DigitsAccumulateWithExtendedRounding) {
   // 2^64 and its neighbours: above 2^64 the extended spacing is 2, and ties go to even.
-  EXPECT_EQ(ExtendedValue("18446744073709551615"), 18446744073709551615.0L);
-  EXPECT_EQ(ExtendedValue("18446744073709551616"), 0x1p64L);
-  EXPECT_EQ(ExtendedValue("18446744073709551617"), 0x1p64L);
-  EXPECT_EQ(ExtendedValue("18446744073709551619"), 0x1p64L + 4);
+  const Extended two_to_64 = MakeExtended(16383 + 64, 0x8000000000000000ULL);
+  EXPECT_EQ(ExtendedValue("18446744073709551615"), Extended(18446744073709551615ULL));
+  EXPECT_EQ(ExtendedValue("18446744073709551616"), two_to_64);
+  EXPECT_EQ(ExtendedValue("18446744073709551617"), two_to_64);
+  EXPECT_EQ(ExtendedValue("18446744073709551619"), two_to_64 + 4);
   // Fraction digits count like integer digits and lower the exponent.
-  EXPECT_EQ(ExtendedValue("0.25"), 25.0L / 100.0L);
+  EXPECT_EQ(ExtendedValue("0.25"), Extended(25) / 100);
 }
 
 TEST(NumberValue, ExponentLimits) {
@@ -128,8 +129,8 @@ TEST(NumberValue, ExponentLimits) {
   EXPECT_EQ(ExtendedValue("0.1e5121"), kInfinity);  // the limit is on the effective exponent
   // Fraction digits bring an exponent back under the limit.
   EXPECT_EQ(StoredValue("0.0e5120"), 0.0);
-  EXPECT_EQ(ExtendedValue("1.1897e4932"), 1.1897e4932L);
-  EXPECT_GT(ExtendedValue("1e-4950"), 0.0L);  // an extended denormal
+  EXPECT_EQ(ExtendedValue("1.1897e4932"), MakeExtended(32766, 0xFFFE43DCCAA33C18ULL));  // nearest
+  EXPECT_GT(ExtendedValue("1e-4950"), 0);  // an extended denormal
 }
 
 TEST(NumberValue, BeyondTheExtendedRangeOverflows) {

@@ -23,8 +23,8 @@ void WriteChecked(Console& console, std::string_view text, bool line_end) {
 
 // (−b)/a formed in extended precision, then stored to a double; a is not zero.
 double Solution(double a, double b) {
-  const Extended quotient = -static_cast<Extended>(b) / a;
-  if (std::isnan(quotient)) RaiseInvalidOp();
+  const Extended quotient = -Extended(b) / Extended(a);
+  if (IsNaN(quotient)) RaiseInvalidOp();
   return StoreToDouble(quotient);
 }
 

@@ -31,7 +31,7 @@ ScaledMagnitude Scale(Extended magnitude) {
   ScaledMagnitude scaled{magnitude, 0};
   if (magnitude < 10) return scaled;
   for (;;) {
-    const int k = DecimalExponentEstimate(std::ilogb(scaled.mantissa));
+    const int k = DecimalExponentEstimate(BinaryExponent(scaled.mantissa));
     if (k == 0) return scaled;
     scaled.exponent += k;
     scaled.mantissa = ScaleByPowerOfTen(scaled.mantissa, -k);
@@ -48,11 +48,8 @@ DigitString MakeDigits(Extended mantissa) {
   constexpr std::uint64_t kCarryValue = 1'000'000'000'000'000'000ULL;  // 10^18
   DigitString s;
   std::fill(std::begin(s.digits), std::end(s.digits), '0');
-  // Rounded to the extended significand, then to the nearest integer, ties to even: below 2^63,
-  // adding 2^63 leaves a spacing of 1, so the addition itself rounds to an integer.
-  const Extended product = mantissa * kPowersOfTenSmall[17];
-  constexpr Extended kTwoTo63 = 0x1p63L;
-  std::uint64_t t = static_cast<std::uint64_t>((product + kTwoTo63) - kTwoTo63);
+  // Rounded to the extended significand, then to the nearest integer, ties to even.
+  std::uint64_t t = RoundToInteger(mantissa * kPowersOfTenSmall[17]);
   if (t >= kCarryValue) {
     s.digits[0] = '1';
     t -= kCarryValue;
@@ -116,7 +113,7 @@ FormattedNumber Unpadded(double value, int width, int decimals) {
   } else if (std::isinf(value)) {
     text.Append(negative ? "-Inf" : "+Inf");
   } else {
-    const ScaledMagnitude scaled = Scale(std::fabs(static_cast<Extended>(value)));
+    const ScaledMagnitude scaled = Scale(Abs(Extended(value)));
     if (scaled.exponent > kLargestFixedExponent) {
       text.Append(negative ? '-' : ' ');
       AppendScientific(text, scaled, std::clamp(width - 8, 2, kSignificantDigits));

@@ -1,7 +1,5 @@
 #include "textio/number_reader.h"
 
-#include <cmath>
-
 namespace rovnice {
 namespace {
 
@@ -75,12 +73,12 @@ NumberValue ValueOf(const ScannedNumber& number) {
   const int exponent = number.exponent - static_cast<int>(number.fraction_digits.size());
   NumberValue result;
   if (exponent >= kDecimalExponentLimit) {
-    value = std::numeric_limits<Extended>::infinity();
+    value = kExtendedInfinity;
   } else if (exponent <= -kDecimalExponentLimit) {
     value = 0;
   } else {
     value = ScaleByPowerOfTen(value, exponent);
-    result.overflow = std::isinf(value);
+    result.overflow = IsInf(value);
   }
   result.value = number.negative ? -value : value;
   return result;

@@ -12,8 +12,8 @@ namespace rovnice {
 // infinity stays infinity; a value below the double range becomes a denormal or zero.  Inline,
 // so that the report names the store that overflowed.
 inline double StoreToDouble(Extended value) {
-  const double stored = static_cast<double>(value);
-  if (std::isinf(stored) && !std::isinf(value)) RaiseOverflow();
+  const double stored = ToDouble(value);
+  if (std::isinf(stored) && !IsInf(value)) RaiseOverflow();
   return stored;
 }
 
