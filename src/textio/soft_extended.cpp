@@ -204,10 +204,10 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
     high = static_cast<std::uint64_t>(quotient);
     --exponent;
     const Uint128 twice = Uint128{remainder} << 1;
-    low = remainder == 0               ? 0
-          : twice < y.significand      ? 1
-          : twice == y.significand     ? kHalf
-                                       : kHalf | 1;
+    low = remainder == 0           ? 0
+          : twice < y.significand  ? 1
+          : twice == y.significand ? kHalf
+                                   : kHalf | 1;
   }
   return RoundAndPack(negative, exponent, high, low);
 }
@@ -223,9 +223,9 @@ bool operator<(SoftExtended a, SoftExtended b) {
   if (a.IsNaN() || b.IsNaN() || a == b) return false;
   if (a.Negative() != b.Negative()) return a.Negative() && !(a.IsZero() && b.IsZero());
   // Same sign: compare magnitudes, exponent field first (the fields order like the values).
-  const bool smaller_magnitude =
-      a.ExponentField() != b.ExponentField() ? a.ExponentField() < b.ExponentField()
-                                             : a.Significand() < b.Significand();
+  const bool smaller_magnitude = a.ExponentField() != b.ExponentField()
+                                     ? a.ExponentField() < b.ExponentField()
+                                     : a.Significand() < b.Significand();
   return a.Negative() ? !smaller_magnitude : smaller_magnitude;
 }
 

@@ -1,0 +1,105 @@
+#include "textio/soft_extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "support/hardware_reference.h"
+#include "support/operand_source.h"
+
+namespace rovnice {
+namespace {
+
+using testing::Operation;
+
+SoftExtended Fields(bool negative, std::int32_t exponent_field, std::uint64_t significand) {
+  return SoftExtended::FromFields(negative, exponent_field, significand);
+}
+
+// Results worked out by hand, checked on every processor.
+TEST(SoftExtended, RoundsToNearestEven) {
+  constexpr std::int32_t kOne = SoftExtended::kBias;
+  const SoftExtended one = 1;
+  const struct {
+    SoftExtended result;
+    SoftExtended expected;
+  } kCases[] = {
+      {SoftExtended(1) / 3, Fields(false, kOne - 2, 0xAAAAAAAAAAAAAAABULL)},
+      {SoftExtended(2) / 3, Fields(false, kOne - 1, 0xAAAAAAAAAAAAAAABULL)},
+      // 2^64 + 1 is a tie between 2^64 and 2^64 + 2: to even, down; 2^64 + 3 goes up.
+      {Fields(false, kOne + 64, 1ULL << 63) + one, Fields(false, kOne + 64, 1ULL << 63)},
+      {Fields(false, kOne + 64, 1ULL << 63) + 3, Fields(false, kOne + 64, (1ULL << 63) + 2)},
+      {SoftExtended(~0ULL) + one, Fields(false, kOne + 64, 1ULL << 63)},
+      {SoftExtended(~0ULL) * SoftExtended(~0ULL), Fields(false, kOne + 127, ~0ULL - 1)},
+      {SoftExtended(5) - 5, SoftExtended(0)},
+      // Subnormal results keep fewer bits: the smallest normal halved, and a quarter of the
+      // smallest subnormal, which rounds to zero.
+      {Fields(false, 1, 1ULL << 63) / 2, Fields(false, 0, 1ULL << 62)},
+      {Fields(false, 0, 1) / 4, Fields(false, 0, 0)},
+      {Fields(false, 0, 3) / 2, Fields(false, 0, 2)},  // 1.5 units: a tie, to even
+      {Fields(false, 0x7FFE, ~0ULL) * 2, SoftExtended::Infinity()},
+      {SoftExtended(-7) * 0, Fields(true, 0, 0)},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(testing::Describe(c.result), testing::Describe(c.expected));
+  }
+}
+
+TEST(SoftExtended, ConvertsToDoubleAtTheDoubleRangesEnds) {
+  constexpr std::int32_t kOne = SoftExtended::kBias;
+  const struct {
+    SoftExtended value;
+    double expected;
+  } kCases[] = {
+      {Fields(false, kOne, (1ULL << 63) | 0x400), 1.0},  // a tie, to even
+      {Fields(false, kOne, (1ULL << 63) | 0xC00), 1.0 + 0x1p-51},
+      {Fields(false, kOne, (1ULL << 63) | 0x401), 1.0 + 0x1p-52},
+      {Fields(true, kOne + 1023, ~0ULL), -std::numeric_limits<double>::infinity()},
+      {Fields(false, kOne + 1023, ~0ULL << 11), std::numeric_limits<double>::max()},
+      {Fields(false, kOne - 1075, 1ULL << 63), 0.0},  // half the smallest subnormal: to even
+      {Fields(false, kOne - 1075, (1ULL << 63) | 1), 0x1p-1074},
+      {Fields(false, kOne - 1023, ~0ULL), 0x1p-1022},  // rounds up into the normal range
+      {Fields(false, 0, 1), 0.0},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.value.ToDouble(), c.expected) << testing::Describe(c.value);
+    EXPECT_EQ(std::signbit(c.value.ToDouble()), c.value.Negative());
+  }
+  for (const double d : {0x1p-1074, -0x1.8p-1050, 1e300, -0.0, 0.1}) {
+    EXPECT_EQ(SoftExtended(d).ToDouble(), d);
+  }
+  EXPECT_TRUE((SoftExtended::Infinity() / SoftExtended::Infinity()).IsNaN());
+}
+
+// Every operation against the processor, 10^7 times each by default (ROVNICE_SWEEP_OPERATIONS
+// sets another count).
+TEST(SoftExtended, AgreesWithTheProcessorBitForBit) {
+#ifndef ROVNICE_HAS_HARDWARE_REFERENCE
+  GTEST_SKIP() << "long double is not the 80-bit format here";
+#else
+  const char* configured = std::getenv("ROVNICE_SWEEP_OPERATIONS");
+  const long count = configured != nullptr ? std::atol(configured) : 10'000'000;
+  testing::OperandSource source(20261216);
+  for (int kind = 0; kind < testing::kOperationCount; ++kind) {
+    const auto operation = static_cast<Operation>(kind);
+    int failures = 0;
+    for (long i = 0; i < count && failures < 10; ++i) {
+      const SoftExtended a = source.Extended();
+      const bool near = (operation == Operation::kAdd || operation == Operation::kSubtract) &&
+                        source.Below(2) != 0;
+      const SoftExtended b = near ? source.ExtendedNear(a) : source.Extended();
+      const double d = operation == Operation::kFromDouble ? source.Double() : 0.0;
+      const testing::Comparison comparison = testing::CompareOperation(operation, a, b, d);
+      if (!comparison.agree) {
+        ADD_FAILURE() << testing::DescribeMismatch(operation, a, b, d, comparison);
+        ++failures;
+      }
+    }
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace rovnice
