@@ -128,6 +128,7 @@ inline Comparison CompareOperation(Operation operation, SoftExtended a, SoftExte
   volatile double input_double = d;
   Comparison c{};
   bool same = false;
+  HardwareConditions();  // clears what earlier work left, such as a test of a signalling NaN
   if (operation == Operation::kToDouble) {
     c.hardware_double = static_cast<double>(x);
     c.hardware_conditions = HardwareConditions();

@@ -27,6 +27,22 @@ inline const char* ExecutablePath() {
   return ROVNICE_EXECUTABLE;
 }
 
+// The command that runs a program built for another processor (empty for a native build), split
+// into words: the program under test is then its argument.
+inline std::vector<std::string> EmulatorCommand() {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : std::string(ROVNICE_EMULATOR) + " ") {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
 // The descriptor a child's standard stream is set to (-1 closes it), and its arguments.
 struct Wiring {
   int input = -1;
@@ -50,10 +66,13 @@ struct Wiring {
   }
   close_range(3, ~0U, 0);  // no other test descriptor may keep a pipe open
   signal(SIGPIPE, SIG_DFL);
-  std::vector<char*> argv = {const_cast<char*>(ExecutablePath())};
+  std::vector<std::string> emulator = EmulatorCommand();
+  std::vector<char*> argv;
+  for (std::string& word : emulator) argv.push_back(word.data());
+  argv.push_back(const_cast<char*>(ExecutablePath()));
   for (const char* argument : wiring.arguments) argv.push_back(const_cast<char*>(argument));
   argv.push_back(nullptr);
-  execv(ExecutablePath(), argv.data());
+  execv(argv[0], argv.data());
   _exit(127);
 }
 
