@@ -1,5 +1,5 @@
-// The number reader and the formatter per call, beside the C library's strtod and
-// snprintf("%6.2f") on the same inputs.
+// The number reader and the formatter per call, with the processor's extended type and with the
+// software one, beside the C library's strtod and snprintf("%6.2f") on the same inputs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include "textio/number_formatter.h"
 #include "textio/number_reader.h"
+#include "soft_extended_entry.h"
 #include "textio/real_store.h"
 
 namespace {
@@ -38,6 +39,14 @@ void ReadNumber(benchmark::State& state) {
 }
 BENCHMARK(ReadNumber);
 
+void ReadNumberSoftExtended(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const char* token : kTokens) benchmark::DoNotOptimize(bench::ReadNumberSoft(token));
+  }
+  state.SetItemsProcessed(state.iterations() * std::size(kTokens));
+}
+BENCHMARK(ReadNumberSoftExtended);
+
 void Strtod(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* token : kTokens) benchmark::DoNotOptimize(std::strtod(token, nullptr));
@@ -56,6 +65,18 @@ void FormatReal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::size(kValues));
 }
 BENCHMARK(FormatReal);
+
+void FormatRealSoftExtended(benchmark::State& state) {
+  char text[64];
+  for (auto _ : state) {
+    for (const double value : kValues) {
+      benchmark::DoNotOptimize(bench::FormatRealSoft(value, text));
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * std::size(kValues));
+}
+BENCHMARK(FormatRealSoftExtended);
 
 void SnprintfFixed(benchmark::State& state) {
   char text[64];

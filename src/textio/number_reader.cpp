@@ -1,5 +1,7 @@
 #include "textio/number_reader.h"
 
+#include <cstdint>
+
 namespace rovnice {
 namespace {
 
@@ -34,10 +36,28 @@ int SaturatedExponent(std::string_view digits, bool negative) {
   return negative ? -magnitude : magnitude;
 }
 
-Extended AccumulateDigits(Extended value, std::string_view digits) {
-  for (const char c : digits) {
-    value = value * 10;  // each step rounded to the extended significand
-    value = value + (c - '0');
+// value × 10 + digit for each digit of integer_digits, then of fraction_digits, each step rounded
+// to the extended significand.  While the value is an integer below 2^64 every step is exact, so
+// it is done in a plain integer until the next one would leave that range.
+Extended AccumulateDigits(std::string_view integer_digits, std::string_view fraction_digits) {
+  const std::size_t count = integer_digits.size() + fraction_digits.size();
+  const auto digit = [&](std::size_t i) {
+    const char c = i < integer_digits.size() ? integer_digits[i]
+                                             : fraction_digits[i - integer_digits.size()];
+    return c - '0';
+  };
+  constexpr std::uint64_t kLargest = ~std::uint64_t{0};
+  std::uint64_t exact = 0;
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const auto next = static_cast<std::uint64_t>(digit(i));
+    if (exact > (kLargest - next) / 10) break;
+    exact = exact * 10 + next;
+  }
+  Extended value = exact;
+  for (; i < count; ++i) {
+    value = value * 10;
+    value = value + digit(i);
   }
   return value;
 }
@@ -68,8 +88,7 @@ ScannedNumber ScanNumber(std::string_view token) {
 }
 
 NumberValue ValueOf(const ScannedNumber& number) {
-  Extended value =
-      AccumulateDigits(AccumulateDigits(0, number.integer_digits), number.fraction_digits);
+  Extended value = AccumulateDigits(number.integer_digits, number.fraction_digits);
   const int exponent = number.exponent - static_cast<int>(number.fraction_digits.size());
   NumberValue result;
   if (exponent >= kDecimalExponentLimit) {
