@@ -336,7 +336,7 @@ inline bool operator==(SoftExtended a, SoftExtended b) {
 
 inline bool operator<(SoftExtended a, SoftExtended b) {
   if (a.IsNaN() || b.IsNaN() || a == b) return false;
-  if (a.Negative() != b.Negative()) return a.Negative() && !(a.IsZero() && b.IsZero());
+  if (a.Negative() != b.Negative()) return a.Negative();  // two zeros were equal above
   // Same sign: compare magnitudes, exponent field first (the fields order like the values).
   const bool smaller_magnitude = a.ExponentField() != b.ExponentField()
                                      ? a.ExponentField() < b.ExponentField()
