@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -115,15 +114,15 @@ TEST_F(ConsoleTest, ReadOnlyWhatIsNeeded) {
 
 TEST_F(ConsoleTest, ReadFailureIsPendingAndTheNextReadTriesAgain) {
   Console& console = Open("8");
-  port_.read_failures = {EIO};
+  port_.read_failures = {21};  // a code with no meaning of its own on any platform
   EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
-  EXPECT_EQ(console.pending_result, EIO);
+  EXPECT_EQ(console.pending_result, 21);
   EXPECT_EQ(ToDouble(ReadReal(console)), 8.0);
 }
 
 TEST_F(ConsoleTest, BrokenPipeIsEndOfInputForGood) {
   Console& console = Open("8");
-  port_.read_failures = {EPIPE};
+  port_.read_failures = {kSystemErrorCodes.broken_pipe};
   EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
   EXPECT_EQ(ToDouble(ReadReal(console)), 0.0);
   EXPECT_EQ(console.pending_result, 0);
@@ -176,16 +175,16 @@ TEST_F(ConsoleTest, UnknownOutputDeviceFailsToOpenWith105) {
 
 TEST_F(ConsoleTest, WriteFailureIsPendingUntilTheCheckPoint) {
   Console& console = Open("");
-  port_.write_failure = ENOSPC;
+  port_.write_failure = 28;
   WriteText(console, "text");
   EXPECT_EQ(console.pending_result, 0);
   Flush(console);
-  EXPECT_EQ(console.pending_result, ENOSPC);
+  EXPECT_EQ(console.pending_result, 28);
   try {
     CheckPoint(console);
     FAIL();
   } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.Code(), ENOSPC);
+    EXPECT_EQ(failure.Code(), 28);
     EXPECT_EQ(failure.Message(), "I/O error 28");
   }
 }
@@ -195,19 +194,23 @@ TEST_F(ConsoleTest, WriteThatAcceptsNothingIsAnError) {
   port_.write_limit = 0;
   WriteText(console, "text");
   Flush(console);
-  EXPECT_EQ(console.pending_result, EIO);  // not a success that loses the bytes
+  // Not a success that loses the bytes.
+  EXPECT_EQ(console.pending_result, kSystemErrorCodes.write_fault);
 }
 
 TEST(FailureMessages, NameTheCommonCodes) {
   const struct {
     int code;
-    const char* message;
-  } kCases[] = {{kInvalidNumericInput, "Invalid numeric input"},
-                {EACCES, "File access denied"},
-                {EPERM, "File access denied"},
-                {kCannotOpenOutput, "I/O error 105"},
-                {EPIPE, "I/O error 32"},
-                {EBADF, "I/O error 9"}};
+    std::string message;
+  } kCases[] = {
+      {kInvalidNumericInput, "Invalid numeric input"},
+      {kSystemErrorCodes.access_denied, "File access denied"},
+      {kSystemErrorCodes.not_permitted, "File access denied"},
+      {kCannotOpenOutput, "I/O error 105"},
+      {kSystemErrorCodes.write_fault, "I/O error " + std::to_string(kSystemErrorCodes.write_fault)},
+      {32, "I/O error 32"},
+      {9, "I/O error 9"},
+  };
   for (const auto& c : kCases) EXPECT_EQ(EInOutError(c.code, 0).Message(), c.message);
   EXPECT_EQ(EOverflow(0).Message(), "Floating point overflow");
   EXPECT_EQ(EInvalidOp(0).Message(), "Invalid floating point operation");

@@ -110,11 +110,11 @@ TEST(Dialogue, UnknownOutputDeviceFailsAtThePrompt) {
 
 TEST(Dialogue, ReadFailureIsReportedAfterTheLine) {
   MemoryPort port;
-  port.read_failures = {5, 5, 5};
+  port.read_failures = {21, 21, 21};
   const Outcome run = RunWith(port);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "Zadej a,b: ");
-  EXPECT_TRUE(testing::IsReport(run.error, "EInOutError", "I/O error 5"));
+  EXPECT_TRUE(testing::IsReport(run.error, "EInOutError", "I/O error 21"));
 }
 
 TEST(Dialogue, ReportNamesWhereTheFailureWasRaised) {

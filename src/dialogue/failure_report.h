@@ -5,12 +5,13 @@
 
 #include "textio/failure.h"
 #include "textio/fixed_text.h"
+#include "textio/system_port.h"
 
 namespace rovnice {
 
 // A file name has at most this many bytes; a longer module name (argv[0] is the caller's choice)
 // is cut to it, so the report always ends with its message and line ends.
-inline constexpr std::size_t kLongestModuleName = 255;
+inline constexpr std::size_t kLongestModuleName = kLongestFileName;
 
 using FailureReport = FixedText<512>;
 

@@ -1,7 +1,6 @@
 #include "textio/console.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "textio/failure.h"
@@ -27,7 +26,7 @@ bool FillInput(Console& console) {
     input.end = static_cast<std::size_t>(count);
     return true;
   }
-  if (count == 0 || count == -EPIPE) {
+  if (count == 0 || count == -kSystemErrorCodes.broken_pipe) {
     input.exhausted = true;
   } else {
     StoreResult(console, static_cast<int>(-count));
@@ -72,7 +71,7 @@ void WriteOutBuffer(Console& console) {
   while (!pending.empty()) {
     const long count = console.port.write(console.port.context, kStandardOutput, pending);
     if (count <= 0) {
-      StoreResult(console, count < 0 ? static_cast<int>(-count) : EIO);
+      StoreResult(console, count < 0 ? static_cast<int>(-count) : kSystemErrorCodes.write_fault);
       return;
     }
     pending = pending.subspan(static_cast<std::size_t>(count));

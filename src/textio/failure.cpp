@@ -1,19 +1,15 @@
 #include "textio/failure.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "textio/fixed_text.h"
-
-// Set by the linker at the first byte of the executable's image.
-extern "C" const char __executable_start[];
+#include "textio/system_port.h"
 
 namespace rovnice {
 namespace {
 
 std::uintptr_t ImageOffset(const void* code) {
-  return reinterpret_cast<std::uintptr_t>(code) -
-         reinterpret_cast<std::uintptr_t>(__executable_start);
+  return reinterpret_cast<std::uintptr_t>(code) - ImageStart();
 }
 
 }  // namespace
@@ -28,7 +24,8 @@ namespace {
 // The text of an I/O failure: a fixed text for the codes users meet most, else the code itself.
 FixedText<40> InOutMessage(int code) {
   if (code == kInvalidNumericInput) return FixedText<40>("Invalid numeric input");
-  if (code == EACCES || code == EPERM) return FixedText<40>("File access denied");
+  if (code == kSystemErrorCodes.access_denied || code == kSystemErrorCodes.not_permitted)
+    return FixedText<40>("File access denied");
   FixedText<40> text("I/O error ");
   text.AppendInteger(code);
   return text;

@@ -1,8 +1,14 @@
-// The operating-system calls behind the console streams.  The program uses the POSIX ones; tests
-// put memory or injected faults behind the same calls.
+// What the program asks of the operating system: the standard streams and their device kinds, the
+// error codes it gives a meaning of their own, the executable's file name and where its image
+// starts.  Each platform has one source file defining these; tests put memory or injected faults
+// behind the stream calls.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
+
+#include "textio/fixed_text.h"
 
 namespace rovnice {
 
@@ -13,14 +19,35 @@ inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
 // Each call returns a byte count (0 from read: the stream is exhausted) or a negated system error
-// code.  EINTR is never returned: the calls retry it themselves.
+// code.  An interrupted call is never reported: the calls retry it themselves.
 struct SystemPort {
   void* context = nullptr;
-  long (*read)(void* context, int descriptor, std::span<unsigned char> into) = nullptr;
-  long (*write)(void* context, int descriptor, std::span<const unsigned char> bytes) = nullptr;
-  DeviceKind (*device_kind)(void* context, int descriptor) = nullptr;
+  long (*read)(void* context, int stream, std::span<unsigned char> into) = nullptr;
+  long (*write)(void* context, int stream, std::span<const unsigned char> bytes) = nullptr;
+  DeviceKind (*device_kind)(void* context, int stream) = nullptr;
 };
 
-SystemPort PosixPort();
+// The process's own standard streams.  Where a write to a pipe nobody reads would end the process
+// with a signal, the signal is ignored first, so that the write fails and is reported like any
+// other failed write.
+SystemPort NativePort();
+
+// The system error codes with a meaning of their own, as this platform numbers them.
+struct SystemErrorCodes {
+  int broken_pipe;    // a read failing with it is end of input
+  int access_denied;  // reported as "File access denied"
+  int not_permitted;  // also reported as "File access denied"
+  int write_fault;    // stored for a write that accepted no byte at all
+};
+extern const SystemErrorCodes kSystemErrorCodes;
+
+// The executable's file name without its directory, in the console's code page; a longer name is
+// cut to the longest a file name can be.
+inline constexpr std::size_t kLongestFileName = 255;
+using FileName = FixedText<kLongestFileName>;
+FileName ExecutableName(const char* argument_zero);
+
+// The address of the first byte of the executable's image.
+std::uintptr_t ImageStart();
 
 }  // namespace rovnice
