@@ -3,7 +3,6 @@
 // processor's exception flags.  Only where long double is that format (x86-64).
 #pragma once
 
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -113,11 +112,16 @@ struct Comparison {
   Conditions soft_conditions, hardware_conditions;
 };
 
-// Reads the two flags and clears them for the next operation.
+// Reads the two flags from the x87 status word and clears them for the next operation.  Every
+// reference operation runs on the x87 unit; the C library's fenv calls would cost a processor
+// probe each on some systems (MinGW's), which made the sweep thirty times slower there.
 inline Conditions HardwareConditions() {
-  const int flags = std::fetestexcept(FE_OVERFLOW | FE_INVALID);
-  if (flags != 0) std::feclearexcept(FE_OVERFLOW | FE_INVALID);
-  return {(flags & FE_OVERFLOW) != 0, (flags & FE_INVALID) != 0};
+  constexpr unsigned short kInvalid = 0x01;
+  constexpr unsigned short kOverflow = 0x08;
+  unsigned short status;
+  __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+  if ((status & (kInvalid | kOverflow)) != 0) __asm__ volatile("fnclex" : : : "memory");
+  return {(status & kOverflow) != 0, (status & kInvalid) != 0};
 }
 
 // Operands a and b serve the arithmetic and the conversion to double (a); d serves the conversion
