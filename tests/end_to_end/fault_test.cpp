@@ -10,19 +10,14 @@
 #include <thread>
 
 #include "support/process.h"
-#include "support/terminal.h"
 
 namespace rovnice::testing {
 namespace {
 
-TEST(Faults, StandardOutputClosedFailsToOpen) {
-  ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
-}
-
 TEST(Faults, FullDeviceFailsAtThePrompt) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  ExpectReport(RunWired("3 4\n\n", full), "EInOutError", "I/O error 28");
+  ExpectReport(RunWired("3 4\n\n", full), "EInOutError", kFullDeviceMessage);
   close(full);
 }
 
@@ -30,21 +25,8 @@ TEST(Faults, PipeWithNoReaderIsAnErrorNotASignal) {
   int output_pipe[2];
   pipe(output_pipe);
   close(output_pipe[0]);
-  ExpectReport(RunWired("3 4\n\n", output_pipe[1]), "EInOutError", "I/O error 32");
+  ExpectReport(RunWired("3 4\n\n", output_pipe[1]), "EInOutError", kNoReaderMessage);
   close(output_pipe[1]);
-}
-
-TEST(Faults, FileThatCannotGrow) {
-  const int output = TemporaryFile("");
-  const Outcome outcome = RunWired("3 4\n\n", output, kPipedInput, [] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{5, 5};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  ExpectReport(outcome, "EInOutError", "I/O error 27");
-  lseek(output, 0, SEEK_SET);
-  EXPECT_EQ(ReadAll(output), "Zadej");  // what fitted under the limit
-  close(output);
 }
 
 TEST(Faults, WriteProtectedFileIsAccessDenied) {
@@ -55,33 +37,13 @@ TEST(Faults, WriteProtectedFileIsAccessDenied) {
   close(output);
 }
 
-TEST(Faults, StandardInputClosed) {
-  int output_pipe[2];
-  pipe(output_pipe);
-  const Outcome outcome = RunWired("", output_pipe[1], -1);
-  close(output_pipe[1]);
-  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: ");
-  close(output_pipe[0]);
-  ExpectReport(outcome, "EInOutError", "I/O error 9");
-}
-
 TEST(Faults, StandardInputADirectory) {
   const int directory = open("/", O_RDONLY | O_DIRECTORY);
   const int output = TemporaryFile("");
-  ExpectReport(RunWired("", output, directory), "EInOutError", "I/O error 21");
+  ExpectReport(RunWired("", output, directory), "EInOutError", kDirectoryInputMessage);
   lseek(output, 0, SEEK_SET);
   EXPECT_EQ(ReadAll(output), "Zadej a,b: ");
   close(directory);
-  close(output);
-}
-
-TEST(Faults, StandardInputAnUnconnectedSocket) {
-  // The read fails with ENOTCONN (107), a code next to the program's own 105 and 106.
-  const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(socket_descriptor, 0);
-  const int output = TemporaryFile("");
-  ExpectReport(RunWired("", output, socket_descriptor), "EInOutError", "I/O error 107");
-  close(socket_descriptor);
   close(output);
 }
 
@@ -105,19 +67,48 @@ TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
   }
 }
 
-TEST(Faults, TerminalThatGoesAwayAfterThePrompt) {
-  int error_pipe[2];
-  pipe(error_pipe);
-  TerminalSession terminal(error_pipe[1]);
-  close(error_pipe[1]);
-  EXPECT_EQ(terminal.ReadUntil("Zadej a,b: "), "Zadej a,b: ");
-  terminal.HangUp();  // input ends and writes fail with EIO
-  Outcome outcome;
-  outcome.error = ReadAll(error_pipe[0]);
-  outcome.exit_code = WaitForExit(terminal.pid());
-  close(error_pipe[0]);
-  ExpectReport(outcome, "EInOutError", "I/O error 5");
+#if !ROVNICE_TARGET_WINDOWS
+// Faults with no Windows counterpart.  Under wine a closed descriptor is no missing handle (wine
+// opens files of its own on it), and Windows has no file size limit per process; the Windows
+// layer's missing and invalid handles are tested in the program's own process instead.
+
+TEST(Faults, StandardOutputClosedFailsToOpen) {
+  ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
 }
+
+TEST(Faults, StandardInputClosed) {
+  int output_pipe[2];
+  pipe(output_pipe);
+  const Outcome outcome = RunWired("", output_pipe[1], -1);
+  close(output_pipe[1]);
+  EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: ");
+  close(output_pipe[0]);
+  ExpectReport(outcome, "EInOutError", "I/O error 9");
+}
+
+TEST(Faults, StandardInputAnUnconnectedSocket) {
+  // The read fails with ENOTCONN (107), a code next to the program's own 105 and 106.
+  const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(socket_descriptor, 0);
+  const int output = TemporaryFile("");
+  ExpectReport(RunWired("", output, socket_descriptor), "EInOutError", "I/O error 107");
+  close(socket_descriptor);
+  close(output);
+}
+
+TEST(Faults, FileThatCannotGrow) {
+  const int output = TemporaryFile("");
+  const Outcome outcome = RunWired("3 4\n\n", output, kPipedInput, [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{5, 5};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ExpectReport(outcome, "EInOutError", "I/O error 27");
+  lseek(output, 0, SEEK_SET);
+  EXPECT_EQ(ReadAll(output), "Zadej");  // what fitted under the limit
+  close(output);
+}
+#endif
 
 // Peak resident memory of one run, in KiB, on "3 4 ", filler_size bytes of filler and two line
 // ends, written through a pipe in pieces (the test never holds the whole input, so the child

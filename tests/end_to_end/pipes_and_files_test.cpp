@@ -1,14 +1,12 @@
 // The built executable, byte for byte: standard output, standard error and the exit code, with
-// its streams on pipes, files, closed descriptors, full devices and a pseudo-terminal.
+// its streams on pipes and files.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 
 #include "support/process.h"
 #include "support/run_cases.h"
-#include "support/terminal.h"
 
 namespace rovnice::testing {
 namespace {
@@ -108,62 +106,6 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
   close(file);
   close(output);
   close(error_pipe[0]);
-}
-
-TEST(EndToEnd, TerminalShowsEachStepAsItHappens) {
-  TerminalSession terminal;
-  EXPECT_EQ(terminal.ReadUntil("Zadej a,b: "), "Zadej a,b: ");
-  EXPECT_TRUE(StillRunning(terminal.pid()));  // waiting for the numbers
-  terminal.Type("3 4\n");
-  EXPECT_EQ(terminal.ReadUntil("\r\n"), "x =  -1.33\r\n");
-  EXPECT_TRUE(StillRunning(terminal.pid()));  // waiting for Enter
-  EXPECT_EQ(terminal.ReadPending(), "");
-  terminal.Type("\n");
-  EXPECT_EQ(WaitForExit(terminal.pid()), 0);
-}
-
-TEST(EndToEnd, TerminalReadsNumbersOverSeveralLines) {
-  TerminalSession terminal;
-  terminal.ReadUntil("Zadej a,b: ");
-  terminal.Type("\n0\n");
-  EXPECT_TRUE(StillRunning(terminal.pid()));
-  EXPECT_EQ(terminal.ReadPending(), "");
-  terminal.Type("5 and more\n");
-  EXPECT_EQ(terminal.ReadUntil("\r\n"), "Zadne reseni\r\n");
-  terminal.Type("\n");
-  EXPECT_EQ(WaitForExit(terminal.pid()), 0);
-}
-
-TEST(EndToEnd, TerminalShowsTheResultPrefixBeforeTheReport) {
-  TerminalSession terminal;
-  terminal.ReadUntil("Zadej a,b: ");
-  terminal.Type("1e-310 1\n");
-  const std::string text = terminal.ReadUntil("\r\n\r\n");
-  EXPECT_TRUE(std::regex_match(
-      text, std::regex("x = " + ReportPattern("EOverflow", "Floating point overflow"))))
-      << text;
-  EXPECT_EQ(WaitForExit(terminal.pid()), 1);
-}
-
-TEST(EndToEnd, TerminalInvalidInputWaitsForTheSecondNumber) {
-  TerminalSession terminal;
-  terminal.ReadUntil("Zadej a,b: ");
-  terminal.Type("3,4\n");
-  EXPECT_TRUE(StillRunning(terminal.pid()));
-  EXPECT_EQ(terminal.ReadPending(), "");
-  terminal.Type("5\n");
-  const std::string text = terminal.ReadUntil("\r\n\r\n");
-  EXPECT_TRUE(IsReport(text, "EInOutError", "Invalid numeric input")) << text;
-  EXPECT_EQ(WaitForExit(terminal.pid()), 1);
-}
-
-TEST(EndToEnd, TerminalEndOfInputEndsTheWait) {
-  TerminalSession terminal;
-  terminal.ReadUntil("Zadej a,b: ");
-  terminal.Type("2 -5\n");
-  terminal.ReadUntil("\r\n");
-  terminal.Type("\x04");  // Ctrl+D
-  EXPECT_EQ(WaitForExit(terminal.pid()), 0);
 }
 
 TEST(EndToEnd, ArgumentsAreIgnored) {

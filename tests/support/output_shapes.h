@@ -51,13 +51,19 @@ inline bool IsFailureReport(const std::string& text) {
   return std::regex_match(text, kReport);
 }
 
-// The report of one failure of the given kind and message, at any code address.
-inline std::string ReportPattern(const std::string& kind, const std::string& message) {
-  return "Exception " + kind + " in module rovnice at [0-9A-F]{8}\\.\r\n" + message + "\\.\r\n\r\n";
+// The report of one failure of the given kind and message (a regular expression), at any code
+// address.
+inline std::string ReportPattern(const std::string& kind, const std::string& message,
+                                 const std::string& module = "rovnice") {
+  std::string module_pattern;
+  for (const char c : module) module_pattern += c == '.' ? std::string("\\.") : std::string(1, c);
+  return "Exception " + kind + " in module " + module_pattern + " at [0-9A-F]{8}\\.\r\n" + message +
+         "\\.\r\n\r\n";
 }
 
-inline bool IsReport(const std::string& text, const std::string& kind, const std::string& message) {
-  return std::regex_match(text, std::regex(ReportPattern(kind, message)));
+inline bool IsReport(const std::string& text, const std::string& kind, const std::string& message,
+                     const std::string& module = "rovnice") {
+  return std::regex_match(text, std::regex(ReportPattern(kind, message, module)));
 }
 
 }  // namespace rovnice::testing

@@ -1,5 +1,6 @@
 // Runs the built rovnice executable with its standard streams wired as a test asks: pipes, files,
-// closed descriptors, /dev/full, or a pseudo-terminal.
+// closed descriptors, /dev/full, or a pseudo-terminal.  A program built for another system runs
+// under the emulator the build names (qemu-user, or wine for Windows).
 #pragma once
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "support/output_shapes.h"
+#include "support/target_system.h"
 
 namespace rovnice::testing {
 
@@ -135,7 +137,7 @@ struct Outcome {
 inline void ExpectReport(const Outcome& outcome, const std::string& kind,
                          const std::string& message) {
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_TRUE(IsReport(outcome.error, kind, message)) << "stderr: " << outcome.error;
+  EXPECT_TRUE(IsReport(outcome.error, kind, message, kModuleName)) << "stderr: " << outcome.error;
 }
 
 inline constexpr int kPipedInput = -2;
