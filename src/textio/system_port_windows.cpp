@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "textio/system_port.h"
@@ -71,19 +72,24 @@ constinit const SystemErrorCodes kSystemErrorCodes = {
 };
 
 FileName ExecutableName(const char*) {
-  // The module's own path, whatever name the caller started it under.
-  wchar_t path[MAX_PATH * 4];
-  const DWORD length = ::GetModuleFileNameW(nullptr, path, std::size(path));
-  const std::wstring_view whole(path, std::min<DWORD>(length, std::size(path)));
+  // The module's own path, whatever name the caller started it under; long paths included.
+  constexpr std::string_view kFallback = "rovnice.exe";
+  static constexpr DWORD kLongestPath = 32768;
+  std::array<wchar_t, kLongestPath> path;
+  const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), kLongestPath);
+  if (length == 0 || length >= kLongestPath) return FileName(kFallback);
+  const std::wstring_view whole(path.data(), length);
   const std::size_t separator = whole.find_last_of(L"\\/");
   const std::wstring_view name =
       separator == std::wstring_view::npos ? whole : whole.substr(separator + 1);
-  if (name.empty()) return FileName("rovnice.exe");
-  // The report is written in the console's OEM code page; a character it lacks becomes "?".
-  char bytes[kLongestFileName * 4];
-  const int size = ::WideCharToMultiByte(CP_OEMCP, 0, name.data(), static_cast<int>(name.size()),
-                                         bytes, sizeof bytes, nullptr, nullptr);
-  return FileName(std::string_view(bytes, size > 0 ? static_cast<std::size_t>(size) : 0));
+  // The report is written in the console's OEM code page; a character it lacks becomes a
+  // look-alike ("Ř" becomes "R") or "?".
+  std::array<char, kLongestFileName * 4> bytes;
+  const int size =
+      ::WideCharToMultiByte(CP_OEMCP, 0, name.data(), static_cast<int>(name.size()), bytes.data(),
+                            static_cast<int>(bytes.size()), nullptr, nullptr);
+  if (size <= 0) return FileName(kFallback);
+  return FileName(std::string_view(bytes.data(), static_cast<std::size_t>(size)));
 }
 
 std::uintptr_t ImageStart() {
