@@ -2,6 +2,7 @@
 # Makes the Debian package and the tarball from a finished build, checks the package with lintian,
 # unpacks both and runs the unpacked program: it must write the same bytes as the build tree's.
 set -euo pipefail
+source "$(dirname "$0")/same_runs.sh"
 build=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -25,20 +26,7 @@ test "$(cd "$scratch/deb" && find . -type f | sort)" = "$expected_files"
 test "$(cd "$scratch/tgz" && find . -type f | sed 's|^\./|./usr/|' | sort)" = "$expected_files"
 zcat "$scratch/deb/usr/share/man/man1/rovnice.1.gz" | groff -ww -z -man
 
-# Each run: standard output, standard error and the exit code, as one text.
-run() {
-  local program=$1 input=$2
-  local status=0
-  printf '%b' "$input" | "$program" >"$scratch/out" 2>"$scratch/err" || status=$?
-  printf 'exit %s\n' "$status"
-  od -An -c "$scratch/out" "$scratch/err"
-}
-for input in '3 4\n\n' '1 -1.26e50\n\n' '0 0\n' '3,4\n5\n'; do
-  for program in "$scratch/deb/usr/bin/rovnice" "$scratch/tgz/bin/rovnice"; do
-    if [ "$(run "$program" "$input")" != "$(run "$build/rovnice" "$input")" ]; then
-      echo "$program differs from the build's on input $input" >&2
-      exit 1
-    fi
-  done
+for program in "$scratch/deb/usr/bin/rovnice" "$scratch/tgz/bin/rovnice"; do
+  expect_same_runs "$scratch" "$build/rovnice" "$program"
 done
 echo "packaged, checked and run"
