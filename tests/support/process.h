@@ -109,7 +109,12 @@ inline std::string ReadAll(int descriptor) {
   return text;
 }
 
+// Writes bytes until done or the reader is gone: a program that fails before reading its input
+// (at the prompt, say) may exit before the test has fed it, which is no fault of the test's.  So
+// a pipe without a reader stops the write instead of raising SIGPIPE in the test process; the
+// program itself gets the default action back in ExecRovnice.
 inline void WriteAll(int descriptor, const std::string& bytes) {
+  signal(SIGPIPE, SIG_IGN);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t count = write(descriptor, bytes.data() + done, bytes.size() - done);
