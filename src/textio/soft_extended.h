@@ -1,7 +1,11 @@
 // The extended-precision real in software: sign, 15-bit biased exponent and a 64-bit significand
 // with an explicit integer bit, every operation rounded to nearest, ties to even.  It gives the
 // same bits as the x87 80-bit format on any processor and byte order, using only 64-bit integers
-// and their 128-bit products.
+// and the wide arithmetic of wide_arithmetic.h.
+//
+// Shaped as Berkeley SoftFloat is: each operation unpacks its operands, works on magnitudes
+// (adding and subtracting apart), and ends in one round-and-pack step; the conversion to double
+// ends in its own round-and-pack step for the double format.
 #pragma once
 
 #include <bit>
@@ -9,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#include "textio/wide_arithmetic.h"
 
 namespace rovnice {
 
@@ -116,8 +122,6 @@ std::uint64_t RoundToInteger(SoftExtended x);
 
 namespace soft_extended_detail {
 
-using Uint128 = unsigned __int128;
-
 inline constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
 // A finite nonzero value as significand × 2^(exponent − kBias − 63) with the integer bit set; the
@@ -129,35 +133,29 @@ struct Unpacked {
 };
 
 inline Unpacked Normalize(SoftExtended x) {
-  std::int32_t exponent = x.ExponentField() == 0 ? 1 : x.ExponentField();
+  const std::int32_t exponent = x.ExponentField() == 0 ? 1 : x.ExponentField();
   const int shift = std::countl_zero(x.Significand());
   return {x.Negative(), exponent - shift, x.Significand() << shift};
 }
 
-// x shifted right by count bits, any bit shifted out kept in the lowest bit (the sticky bit).
-inline Uint128 ShiftRightJamming(Uint128 x, std::int64_t count) {
-  if (count <= 0) return x;
-  if (count >= 128) return x != 0 ? 1 : 0;
-  const Uint128 lost = x << (128 - count);
-  return (x >> count) | (lost != 0 ? 1 : 0);
+inline SoftExtended Zero(bool negative) {
+  return SoftExtended::FromFields(negative, 0, 0);
 }
 
 // The one rounding step every operation ends in.  The exact result is
-// (high + low / 2^64) × 2^(exponent − kBias − 63), where high has its top bit set and low holds
-// the bits below (only its relation to one half and whether it is zero must be exact).  Rounds to
-// nearest, ties to even, at the extended precision, or at the reduced precision of a subnormal.
-inline SoftExtended RoundAndPack(bool negative, std::int32_t exponent, std::uint64_t high,
-                                 std::uint64_t low) {
+// significand × 2^(exponent − kBias − 127), the top bit of significand set; only the high half
+// survives.  Rounds to nearest, ties to even, at the extended precision, or at the reduced
+// precision of a subnormal; a result past the largest finite value becomes infinity.
+inline SoftExtended RoundAndPack(bool negative, std::int32_t exponent, wide::Uint128 significand) {
   if (exponent >= SoftExtended::kMaxExponentField) return SoftExtended::Infinity(negative);
   if (exponent < 1) {
     // Subnormal: the significand loses 1 − exponent bits, scaled as at exponent field 1.
-    const Uint128 shifted = ShiftRightJamming((Uint128{high} << 64) | low, 1 - exponent);
-    high = static_cast<std::uint64_t>(shifted >> 64);
-    low = static_cast<std::uint64_t>(shifted);
+    significand = wide::ShiftRightJamming(significand, 1 - exponent);
     exponent = 0;
   }
-  const bool round_up = low > kHalf || (low == kHalf && (high & 1) != 0);
-  if (round_up) {
+  std::uint64_t high = significand.high;
+  const std::uint64_t low = significand.low;
+  if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
     ++high;
     if (high == 0) {  // carried out of the top bit: 2^64, one exponent step higher
       high = kHalf;
@@ -169,20 +167,64 @@ inline SoftExtended RoundAndPack(bool negative, std::int32_t exponent, std::uint
   return SoftExtended::FromFields(negative, exponent, high);
 }
 
-inline SoftExtended Zero(bool negative) {
-  return SoftExtended::FromFields(negative, 0, 0);
+// The nearest integer, ties to even, to significand / 2^count: the rounding to fewer bits that
+// the conversions to double and to an integer share.
+inline std::uint64_t ShiftRightRounding(std::uint64_t significand, int count) {
+  if (count <= 0) return significand;
+  if (count > 64) return 0;  // below half of one
+  const std::uint64_t kept = count == 64 ? 0 : significand >> count;
+  const std::uint64_t rest =
+      count == 64 ? significand : significand & ((kHalf >> (63 - count)) - 1);
+  const std::uint64_t half = kHalf >> (64 - count);
+  return kept + (rest > half || (rest == half && (kept & 1) != 0) ? 1 : 0);
 }
 
-// The nearest integer, ties to even, to significand / 2^count.
-inline std::uint64_t RoundShiftRight(std::uint64_t significand, int count) {
-  if (count <= 0) return significand;
-  if (count > 64) return 0;  // below a quarter of the last place
-  const Uint128 wide = Uint128{significand} << 64;
-  const Uint128 kept = wide >> (64 + count - 1) >> 1;  // two steps: a shift by 128 is undefined
-  const Uint128 rest = wide - (kept << (64 + count - 1) << 1);
-  const Uint128 half = Uint128{1} << (63 + count);
-  const bool round_up = rest > half || (rest == half && (kept & 1) != 0);
-  return static_cast<std::uint64_t>(kept) + (round_up ? 1 : 0);
+// The rounding step of the conversion to double.  The value is
+// significand × 2^(exponent − 1023 − 63) with the top bit of significand set, exponent being the
+// double's biased exponent; rounds to 53 bits, or fewer for a subnormal, and packs the bits.
+inline std::uint64_t RoundAndPackDouble(bool negative, std::int32_t exponent,
+                                        std::uint64_t significand) {
+  constexpr std::uint64_t kInfinityBits = 0x7FF0'0000'0000'0000ULL;
+  const std::uint64_t sign = negative ? kHalf : 0;
+  if (exponent >= 0x7FF) return sign | kInfinityBits;
+  if (exponent < 1) {
+    // Subnormal: the integer bit is not stored and the precision shrinks; a rounding up to 2^52
+    // gives the smallest normal by itself.
+    return sign | ShiftRightRounding(significand, 11 + 1 - exponent);
+  }
+  // The integer bit lands at bit 52 and adds one to the exponent field; a carry to 2^53 moves
+  // into the exponent field as well.
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(exponent - 1) << 52) + ShiftRightRounding(significand, 11);
+  return sign | (bits >= kInfinityBits ? kInfinityBits : bits);
+}
+
+// |x| + |y| with the sign given, for |x| ≥ |y| in exponent.
+inline SoftExtended AddMagnitudes(bool negative, Unpacked x, Unpacked y) {
+  const wide::Uint128 larger{x.significand, 0};
+  // 64 guard bits and a sticky bit: enough for every rounding.
+  const wide::Uint128 smaller =
+      wide::ShiftRightJamming({y.significand, 0}, x.exponent - y.exponent);
+  wide::Uint128 sum = wide::Add(larger, smaller);
+  std::int32_t exponent = x.exponent;
+  if (sum.high < larger.high) {  // carried out of bit 127
+    sum = wide::ShiftRightJamming(sum, 1);
+    sum.high |= kHalf;
+    ++exponent;
+  }
+  return RoundAndPack(negative, exponent, sum);
+}
+
+// |x| − |y| with the sign of x, for |x| ≥ |y|.
+inline SoftExtended SubtractMagnitudes(Unpacked x, Unpacked y) {
+  const wide::Uint128 larger{x.significand, 0};
+  // 64 guard bits and a sticky bit: enough for every rounding, including after cancellation.
+  const wide::Uint128 smaller =
+      wide::ShiftRightJamming({y.significand, 0}, x.exponent - y.exponent);
+  const wide::Uint128 difference = wide::Subtract(larger, smaller);
+  if (wide::IsZero(difference)) return Zero(false);  // exact cancellation gives +0
+  const int shift = wide::CountLeadingZeros(difference);
+  return RoundAndPack(x.negative, x.exponent - shift, wide::ShiftLeft(difference, shift));
 }
 
 }  // namespace soft_extended_detail
@@ -214,18 +256,8 @@ inline double SoftExtended::ToDouble() const {
     bits |= 0x7FF0'0000'0000'0000ULL;
   } else if (!IsZero()) {
     const soft_extended_detail::Unpacked x = soft_extended_detail::Normalize(*this);
-    const std::int32_t exponent = x.exponent - kBias + 1023;  // the double's exponent field
-    if (exponent >= 0x7FF) {
-      bits |= 0x7FF0'0000'0000'0000ULL;
-    } else if (exponent >= 1) {
-      // Integer bit at bit 52 after rounding; a carry to 2^53 moves into the exponent field.
-      bits += (static_cast<std::uint64_t>(exponent - 1) << 52) +
-              soft_extended_detail::RoundShiftRight(x.significand, 11);
-      if (((bits >> 52) & 0x7FF) == 0x7FF) bits = (bits & kIntegerBit) | 0x7FF0'0000'0000'0000ULL;
-    } else {
-      // Subnormal double: a rounding up to 2^52 becomes the smallest normal by itself.
-      bits += soft_extended_detail::RoundShiftRight(x.significand, 11 + 1 - exponent);
-    }
+    bits = soft_extended_detail::RoundAndPackDouble(x.negative, x.exponent - kBias + 1023,
+                                                    x.significand);
   }
   double value;
   std::memcpy(&value, &bits, sizeof value);
@@ -233,98 +265,72 @@ inline double SoftExtended::ToDouble() const {
 }
 
 inline SoftExtended operator+(SoftExtended a, SoftExtended b) {
+  using namespace soft_extended_detail;
   if (a.IsNaN() || b.IsNaN()) return SoftExtended::NotANumber();
   if (a.IsInf()) return b.IsInf() && b.Negative() != a.Negative() ? SoftExtended::NotANumber() : a;
   if (b.IsInf()) return b;
-  if (a.IsZero()) return b.IsZero() ? soft_extended_detail::Zero(a.Negative() && b.Negative()) : b;
+  if (a.IsZero()) return b.IsZero() ? Zero(a.Negative() && b.Negative()) : b;
   if (b.IsZero()) return a;
 
-  soft_extended_detail::Unpacked x = soft_extended_detail::Normalize(a);
-  soft_extended_detail::Unpacked y = soft_extended_detail::Normalize(b);
+  Unpacked x = Normalize(a);
+  Unpacked y = Normalize(b);
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
     std::swap(x, y);  // x now has the larger magnitude
   }
-  const soft_extended_detail::Uint128 larger = soft_extended_detail::Uint128{x.significand} << 64;
-  // 64 guard bits and a sticky bit: enough for every rounding, including after cancellation.
-  const soft_extended_detail::Uint128 smaller = soft_extended_detail::ShiftRightJamming(
-      soft_extended_detail::Uint128{y.significand} << 64, x.exponent - y.exponent);
-  std::int32_t exponent = x.exponent;
-  soft_extended_detail::Uint128 sum;
-  if (x.negative == y.negative) {
-    sum = larger + smaller;
-    if (sum < larger) {  // carried out of bit 127
-      sum = soft_extended_detail::ShiftRightJamming(sum, 1) |
-            (soft_extended_detail::Uint128{1} << 127);
-      ++exponent;
-    }
-  } else {
-    sum = larger - smaller;
-    if (sum == 0)
-      return soft_extended_detail::Zero(
-          false);  // exact cancellation gives +0 when rounding to nearest
-    const int shift = std::countl_zero(static_cast<std::uint64_t>(sum >> 64)) +
-                      ((sum >> 64) == 0 ? std::countl_zero(static_cast<std::uint64_t>(sum)) : 0);
-    sum <<= shift;
-    exponent -= shift;
-  }
-  return soft_extended_detail::RoundAndPack(
-      x.negative, exponent, static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum));
+  return x.negative == y.negative ? AddMagnitudes(x.negative, x, y) : SubtractMagnitudes(x, y);
 }
 
 inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
+  using namespace soft_extended_detail;
   const bool negative = a.Negative() != b.Negative();
   if (a.IsNaN() || b.IsNaN()) return SoftExtended::NotANumber();
   if (a.IsInf() || b.IsInf()) {
     return a.IsZero() || b.IsZero() ? SoftExtended::NotANumber() : SoftExtended::Infinity(negative);
   }
-  if (a.IsZero() || b.IsZero()) return soft_extended_detail::Zero(negative);
+  if (a.IsZero() || b.IsZero()) return Zero(negative);
 
-  const soft_extended_detail::Unpacked x = soft_extended_detail::Normalize(a);
-  const soft_extended_detail::Unpacked y = soft_extended_detail::Normalize(b);
-  soft_extended_detail::Uint128 product =
-      soft_extended_detail::Uint128{x.significand} * y.significand;  // top bit at 126 or 127
+  const Unpacked x = Normalize(a);
+  const Unpacked y = Normalize(b);
+  wide::Uint128 product = wide::Multiply(x.significand, y.significand);  // top bit 126 or 127
   std::int32_t exponent = x.exponent + y.exponent - SoftExtended::kBias + 1;
-  if ((product >> 127) == 0) {
-    product <<= 1;
+  if ((product.high & kHalf) == 0) {
+    product = wide::ShiftLeft(product, 1);
     --exponent;
   }
-  return soft_extended_detail::RoundAndPack(negative, exponent,
-                                            static_cast<std::uint64_t>(product >> 64),
-                                            static_cast<std::uint64_t>(product));
+  return RoundAndPack(negative, exponent, product);
 }
 
 inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
+  using namespace soft_extended_detail;
   const bool negative = a.Negative() != b.Negative();
   if (a.IsNaN() || b.IsNaN()) return SoftExtended::NotANumber();
   if (a.IsInf()) return b.IsInf() ? SoftExtended::NotANumber() : SoftExtended::Infinity(negative);
-  if (b.IsInf()) return soft_extended_detail::Zero(negative);
+  if (b.IsInf()) return Zero(negative);
   if (b.IsZero()) return a.IsZero() ? SoftExtended::NotANumber() : SoftExtended::Infinity(negative);
-  if (a.IsZero()) return soft_extended_detail::Zero(negative);
+  if (a.IsZero()) return Zero(negative);
 
-  const soft_extended_detail::Unpacked x = soft_extended_detail::Normalize(a);
-  const soft_extended_detail::Unpacked y = soft_extended_detail::Normalize(b);
-  // quotient = x × 2^64 / y lies in (2^63, 2^65).
-  const soft_extended_detail::Uint128 dividend = soft_extended_detail::Uint128{x.significand} << 64;
-  const soft_extended_detail::Uint128 quotient = dividend / y.significand;
-  const std::uint64_t remainder = static_cast<std::uint64_t>(dividend - quotient * y.significand);
+  const Unpacked x = Normalize(a);
+  const Unpacked y = Normalize(b);
   std::int32_t exponent = x.exponent - y.exponent + SoftExtended::kBias;
-  std::uint64_t high;
-  std::uint64_t low;
-  if ((quotient >> 64) != 0) {
+  // x × 2^64 / y lies in (2^63, 2^65).  Where x ≥ y the quotient has 65 bits: its top bit is
+  // taken off first, so what is left to divide fits in 64 bits.
+  const bool wide_quotient = x.significand >= y.significand;
+  const std::uint64_t rest = wide_quotient ? x.significand - y.significand : x.significand;
+  const wide::QuotientAndRemainder q = wide::Divide({rest, 0}, y.significand);
+  wide::Uint128 quotient;
+  if (wide_quotient) {
     // 65 bits: the last one is the rounding bit, the remainder only sticky.
-    high = static_cast<std::uint64_t>(quotient >> 1);
-    low = (static_cast<std::uint64_t>(quotient) & 1) << 63 | (remainder != 0 ? 1 : 0);
+    quotient = {kHalf | q.quotient >> 1, (q.quotient & 1) << 63 | (q.remainder != 0 ? 1 : 0)};
   } else {
     // 64 bits: the remainder against half the divisor says where the rest lies.
-    high = static_cast<std::uint64_t>(quotient);
     --exponent;
-    const soft_extended_detail::Uint128 twice = soft_extended_detail::Uint128{remainder} << 1;
-    low = remainder == 0           ? 0
-          : twice < y.significand  ? 1
-          : twice == y.significand ? soft_extended_detail::kHalf
-                                   : soft_extended_detail::kHalf | 1;
+    const std::uint64_t other = y.significand - q.remainder;  // remainder < divisor
+    quotient = {q.quotient, q.remainder == 0       ? 0
+                            : q.remainder < other  ? 1
+                            : q.remainder == other ? kHalf
+                                                   : kHalf | 1};
   }
-  return soft_extended_detail::RoundAndPack(negative, exponent, high, low);
+  return RoundAndPack(negative, exponent, quotient);
 }
 
 inline bool operator==(SoftExtended a, SoftExtended b) {
@@ -351,8 +357,8 @@ inline int BinaryExponent(SoftExtended x) {
 inline std::uint64_t RoundToInteger(SoftExtended x) {
   if (x.IsZero()) return 0;
   const soft_extended_detail::Unpacked unpacked = soft_extended_detail::Normalize(x);
-  return soft_extended_detail::RoundShiftRight(unpacked.significand,
-                                               63 - (unpacked.exponent - SoftExtended::kBias));
+  return soft_extended_detail::ShiftRightRounding(unpacked.significand,
+                                                  63 - (unpacked.exponent - SoftExtended::kBias));
 }
 
 }  // namespace rovnice
