@@ -8,7 +8,7 @@
 
 #include "support/hardware_reference.h"
 #include "support/operand_source.h"
-#include "textio/extended.h"
+#include "textio/powers_of_ten.h"
 
 namespace rovnice {
 namespace {

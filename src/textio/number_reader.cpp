@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "textio/powers_of_ten.h"
+
 namespace rovnice {
 namespace {
 
@@ -42,8 +44,8 @@ int SaturatedExponent(std::string_view digits, bool negative) {
 Extended AccumulateDigits(std::string_view integer_digits, std::string_view fraction_digits) {
   const std::size_t count = integer_digits.size() + fraction_digits.size();
   const auto digit = [&](std::size_t i) {
-    const char c = i < integer_digits.size() ? integer_digits[i]
-                                             : fraction_digits[i - integer_digits.size()];
+    const char c =
+        i < integer_digits.size() ? integer_digits[i] : fraction_digits[i - integer_digits.size()];
     return c - '0';
   };
   constexpr std::uint64_t kLargest = ~std::uint64_t{0};

@@ -1,6 +1,6 @@
 // The processor's 80-bit long double as a reference for SoftExtended: one operation done both ways,
 // results compared bit for bit and the overflow and invalid conditions compared with the
-// processor's exception flags.  Only where long double is that format (x86-64).
+// processor's exception flags.  Only where long double is that format (x86-64 and i386).
 #pragma once
 
 #include <cfloat>
@@ -10,9 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "textio/extended.h"
 #include "textio/soft_extended.h"
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+// The reference exists where long double is the x87 format, whichever type the build uses.
+#ifdef ROVNICE_X87_LONG_DOUBLE
 #define ROVNICE_HAS_HARDWARE_REFERENCE 1
 #endif
 
