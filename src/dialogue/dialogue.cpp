@@ -2,6 +2,7 @@
 
 #include "dialogue/failure_report.h"
 #include "solver/solve_equation.h"
+#include "textio/extended.h"
 #include "textio/failure.h"
 #include "textio/real_store.h"
 
@@ -30,6 +31,7 @@ void Dialogue(Console& console) {
 }  // namespace
 
 int RunProgram(Console& console, std::string_view module) {
+  UseFullExtendedPrecision();
   try {
     Dialogue(console);
     return 0;
