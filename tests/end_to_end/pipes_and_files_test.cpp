@@ -7,6 +7,7 @@
 
 #include "support/process.h"
 #include "support/run_cases.h"
+#include "tables/hard_cases.h"
 
 namespace rovnice::testing {
 namespace {
@@ -79,6 +80,16 @@ TEST(EndToEnd, SolvesOnPipesAndFiles) {
         EXPECT_EQ(outcome.error, "") << c.input;
       }
     }
+  }
+}
+
+// Runs whose line changes if the built program kept extended bits in a double it stores, as an
+// optimiser may where doubles live in x87 registers (i386).
+TEST(EndToEnd, RoundsEachStoredDoubleWhereItIsStored) {
+  for (const StoreSensitiveRun& c : kStoreSensitiveRuns) {
+    const Outcome outcome = RunRovnice(c.input);
+    EXPECT_EQ(outcome.exit_code, 0) << c.input;
+    EXPECT_EQ(outcome.output, std::string("Zadej a,b: ") + c.line + "\r\n") << c.why;
   }
 }
 
