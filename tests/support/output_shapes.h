@@ -2,6 +2,7 @@
 // line and the failure report.  Written from the documented forms, not from the code under test.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -29,11 +30,12 @@ inline bool IsScientificField(const std::string& text) {
 }
 
 // A fixed-notation text read back lies within half a unit of the second decimal of value, plus the
-// cut past the 18th significant digit.
+// cut past the 18th significant digit, plus what reading it back in long double loses (much more
+// where long double is only a double, as on 32-bit ARM).
 inline bool ReadsBackClose(const std::string& text, double value) {
   const long double back = std::strtold(text.c_str(), nullptr);
   const long double error = std::fabs(back - static_cast<long double>(value));
-  return error <= 0.0050001L + std::fabs(value) * 1e-17L;
+  return error <= 0.0050001L + std::fabs(value) * (1e-17L + LDBL_EPSILON);
 }
 
 inline bool IsResultLine(std::string_view line) {
