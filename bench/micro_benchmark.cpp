@@ -1,15 +1,16 @@
-// The number reader and the formatter per call, with the processor's extended type and with the
-// software one, beside the C library's strtod and snprintf("%6.2f") on the same inputs.
+// The number reader and the formatter per call, beside the C library's strtod and
+// snprintf("%6.2f") on the same inputs.  Built once for each extended type and wide arithmetic
+// (bench/CMakeLists.txt); each build names its own in the benchmark's context.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
+#include "textio/extended.h"
 #include "textio/number_formatter.h"
 #include "textio/number_reader.h"
-#include "soft_extended_entry.h"
 #include "textio/real_store.h"
+#include "textio/wide_arithmetic.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ void ReadNumber(benchmark::State& state) {
 }
 BENCHMARK(ReadNumber);
 
-void ReadNumberSoftExtended(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const char* token : kTokens) benchmark::DoNotOptimize(bench::ReadNumberSoft(token));
-  }
-  state.SetItemsProcessed(state.iterations() * std::size(kTokens));
-}
-BENCHMARK(ReadNumberSoftExtended);
-
 void Strtod(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* token : kTokens) benchmark::DoNotOptimize(std::strtod(token, nullptr));
@@ -66,18 +59,6 @@ void FormatReal(benchmark::State& state) {
 }
 BENCHMARK(FormatReal);
 
-void FormatRealSoftExtended(benchmark::State& state) {
-  char text[64];
-  for (auto _ : state) {
-    for (const double value : kValues) {
-      benchmark::DoNotOptimize(bench::FormatRealSoft(value, text));
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * std::size(kValues));
-}
-BENCHMARK(FormatRealSoftExtended);
-
 void SnprintfFixed(benchmark::State& state) {
   char text[64];
   for (auto _ : state) {
@@ -91,4 +72,12 @@ BENCHMARK(SnprintfFixed);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::AddCustomContext("extended type", rovnice::kExtendedTypeName);
+  benchmark::AddCustomContext("wide arithmetic", rovnice::wide::kWideArithmetic);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

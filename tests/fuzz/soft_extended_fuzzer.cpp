@@ -1,7 +1,7 @@
 // The software extended type against the processor's 80-bit long double on operands the fuzzer
 // chooses: one byte picks the operation, then 10 bytes for each extended operand (sign and
 // exponent, then significand) and 8 for a double.  Any difference in the result bits or in the
-// overflow and invalid conditions aborts.
+// overflow and invalid conditions aborts.  Built once with each wide arithmetic.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
