@@ -63,19 +63,25 @@ bool EnsureOutputOpen(Console& console) {
   return true;
 }
 
-// Writes the buffer to the system; on failure stores the code, and the bytes are dropped.
+// Writes every byte to a stream, however few each call takes.  Returns 0, or the system's code
+// for a failed write (a write that accepts nothing at all counts as failed).
+int WriteAll(Console& console, int stream, std::span<const unsigned char> bytes) {
+  while (!bytes.empty()) {
+    const long count = console.port.write(console.port.context, stream, bytes);
+    if (count < 0) return static_cast<int>(-count);
+    if (count == 0) return kSystemErrorCodes.write_fault;
+    bytes = bytes.subspan(static_cast<std::size_t>(count));
+  }
+  return 0;
+}
+
+// Writes the buffer out; on failure stores the code, and the bytes are dropped.
 void WriteOutBuffer(Console& console) {
   OutputStream& output = console.output;
-  std::span<const unsigned char> pending(output.buffer.data(), output.end);
+  const std::size_t size = output.end;
   output.end = 0;
-  while (!pending.empty()) {
-    const long count = console.port.write(console.port.context, kStandardOutput, pending);
-    if (count <= 0) {
-      StoreResult(console, count < 0 ? static_cast<int>(-count) : kSystemErrorCodes.write_fault);
-      return;
-    }
-    pending = pending.subspan(static_cast<std::size_t>(count));
-  }
+  const int code = WriteAll(console, kStandardOutput, {output.buffer.data(), size});
+  if (code != 0) StoreResult(console, code);
 }
 
 }  // namespace
@@ -158,13 +164,8 @@ void CheckPoint(Console& console) {
 }
 
 void WriteError(Console& console, std::string_view text) {
-  std::span<const unsigned char> pending(reinterpret_cast<const unsigned char*>(text.data()),
-                                         text.size());
-  while (!pending.empty()) {
-    const long count = console.port.write(console.port.context, kStandardError, pending);
-    if (count <= 0) return;
-    pending = pending.subspan(static_cast<std::size_t>(count));
-  }
+  WriteAll(console, kStandardError,
+           {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
 }
 
 }  // namespace rovnice
