@@ -6,14 +6,6 @@
 #include "textio/system_port.h"
 
 namespace rovnice {
-namespace {
-
-std::uintptr_t ImageOffset(const void* code) {
-  return reinterpret_cast<std::uintptr_t>(code) - ImageStart();
-}
-
-}  // namespace
-
 Exception::Exception(std::string_view kind, std::string_view message, std::uintptr_t address)
     : kind_(kind), message_size_(std::min(message.size(), sizeof message_)), address_(address) {
   std::copy_n(message.data(), message_size_, message_);
@@ -42,16 +34,16 @@ EOverflow::EOverflow(std::uintptr_t address)
 EInvalidOp::EInvalidOp(std::uintptr_t address)
     : Exception("EInvalidOp", "Invalid floating point operation", address) {}
 
-[[gnu::noinline]] void RaiseInOutError(int code) {
-  throw EInOutError(code, ImageOffset(__builtin_return_address(0)));
+ROVNICE_OUT_OF_LINE void RaiseInOutError(int code) {
+  throw EInOutError(code, ImageOffset(ROVNICE_CALLER_ADDRESS()));
 }
 
-[[gnu::noinline]] void RaiseOverflow() {
-  throw EOverflow(ImageOffset(__builtin_return_address(0)));
+ROVNICE_OUT_OF_LINE void RaiseOverflow() {
+  throw EOverflow(ImageOffset(ROVNICE_CALLER_ADDRESS()));
 }
 
-[[gnu::noinline]] void RaiseInvalidOp() {
-  throw EInvalidOp(ImageOffset(__builtin_return_address(0)));
+ROVNICE_OUT_OF_LINE void RaiseInvalidOp() {
+  throw EInvalidOp(ImageOffset(ROVNICE_CALLER_ADDRESS()));
 }
 
 }  // namespace rovnice

@@ -1,7 +1,8 @@
-// What the program asks of the operating system: the standard streams and their device kinds, the
-// error codes it gives a meaning of their own, the executable's file name and where its image
-// starts.  Each platform has one source file defining these; tests put memory or injected faults
-// behind the stream calls.
+// What the program asks of the operating system and the compiler: the standard streams and their
+// device kinds, the error codes it gives a meaning of their own, the executable's file name, and
+// where in its image a failure was raised.  Each platform has one source file defining these
+// (system_port_<platform>.cpp, chosen by CMake); tests put memory or injected faults behind the
+// stream calls.
 #pragma once
 
 #include <cstddef>
@@ -49,5 +50,22 @@ FileName ExecutableName(const char* argument_zero);
 
 // The address of the first byte of the executable's image.
 std::uintptr_t ImageStart();
+
+// Where a raise function was called from, as an offset into the executable's image: the raise
+// function is kept out of line (ROVNICE_OUT_OF_LINE) and takes the address its call returns to
+// (ROVNICE_CALLER_ADDRESS()).  These two are the compiler's facts.
+#if defined(__GNUC__)
+#define ROVNICE_OUT_OF_LINE [[gnu::noinline]]
+#define ROVNICE_CALLER_ADDRESS() __builtin_return_address(0)
+#elif defined(_MSC_VER)
+#include <intrin.h>
+#define ROVNICE_OUT_OF_LINE __declspec(noinline)
+#define ROVNICE_CALLER_ADDRESS() _ReturnAddress()
+#else
+#error "no way known to this compiler to take a function's return address"
+#endif
+inline std::uintptr_t ImageOffset(const void* code) {
+  return reinterpret_cast<std::uintptr_t>(code) - ImageStart();
+}
 
 }  // namespace rovnice

@@ -1,4 +1,6 @@
-// The operating-system layer on POSIX: file descriptors 0, 1 and 2 and errno codes.
+// The operating-system layer on POSIX systems whose executables are ELF files linked by a GNU-style
+// linker (GNU ld, gold, lld: Linux and most BSDs): file descriptors 0, 1 and 2, errno codes, and
+// the linker's __executable_start as the image start.
 #include <sys/stat.h>
 #include <unistd.h>
 
