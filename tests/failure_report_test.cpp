@@ -31,12 +31,27 @@ TEST(FailureReport, AddsAFinalPointOnlyWhereTheMessageLacksOne) {
   }
 }
 
+// 255 bytes: the longest file name a system gives (NAME_MAX on Linux, MAX_PATH's last part on
+// Windows).
+constexpr std::size_t kCut = 255;
+
 TEST(FailureReport, OverlongModuleNameIsCutAndTheMessageKept) {
   const std::string module(1000, 'm');
-  EXPECT_EQ(FormatFailureReport(TestFailure("Oops"), module).View(),
-            "Exception ETest in module " + std::string(kLongestModuleName, 'm') +
-                " at 00001A2B.\r\nOops.\r\n\r\n");
+  EXPECT_EQ(
+      FormatFailureReport(TestFailure("Oops"), module).View(),
+      "Exception ETest in module " + std::string(kCut, 'm') + " at 00001A2B.\r\nOops.\r\n\r\n");
 }
+
+#ifndef _WIN32
+TEST(FailureReport, ModuleNameIsTheFileNameCutToTheLongestThereIs) {
+  EXPECT_EQ(ExecutableName("/usr/local/bin/rovnice").View(), "rovnice");
+  EXPECT_EQ(ExecutableName("rovnice").View(), "rovnice");
+  EXPECT_EQ(ExecutableName(nullptr).View(), "rovnice");
+  const std::string name(kCut + 1, 'n');
+  EXPECT_EQ(ExecutableName(("/tmp/" + name).c_str()).View(), name.substr(0, kCut));
+  EXPECT_EQ(ExecutableName(("/tmp/" + name.substr(1)).c_str()).View(), name.substr(1));
+}
+#endif
 
 TEST(FixedText, AppendingPastTheCapacityKeepsWhatFits) {
   FixedText<8> text("abcde");

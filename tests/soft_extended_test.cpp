@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "support/extended_fields.h"
 #include "support/hardware_reference.h"
 #include "support/operand_source.h"
 #include "textio/powers_of_ten.h"
@@ -72,6 +73,49 @@ TEST(SoftExtended, ConvertsToDoubleAtTheDoubleRangesEnds) {
     EXPECT_EQ(SoftExtended(d).ToDouble(), d);
   }
   EXPECT_TRUE((SoftExtended::Infinity() / SoftExtended::Infinity()).IsNaN());
+}
+
+// The operations no output of the program shows on its own, which the sweep against the processor
+// does not reach either.
+TEST(SoftExtended, QueriesAndComparisons) {
+  constexpr std::int32_t kOne = SoftExtended::kBias;
+  EXPECT_EQ(RoundToInteger(SoftExtended(0)), 0u);
+  EXPECT_EQ(RoundToInteger(-SoftExtended(0)), 0u);
+  EXPECT_EQ(RoundToInteger(Fields(false, kOne - 1, 1ULL << 63)), 0u);      // 0.5: to even
+  EXPECT_EQ(RoundToInteger(Fields(false, kOne, 3ULL << 62)), 2u);          // 1.5: to even
+  EXPECT_EQ(RoundToInteger(Fields(false, kOne + 62, ~0ULL)), 1ULL << 63);  // 2^63 − 1/2: a tie
+  EXPECT_EQ(RoundToInteger(Fields(false, kOne + 62, ~0ULL - 1)), (1ULL << 63) - 1);
+
+  EXPECT_EQ(BinaryExponent(SoftExtended(1)), 0);
+  EXPECT_EQ(BinaryExponent(SoftExtended(-1000)), 9);
+  EXPECT_EQ(BinaryExponent(Fields(false, kOne - 1, ~0ULL)), -1);
+  EXPECT_EQ(BinaryExponent(Fields(false, 0, 1)), -16382 - 63);  // the smallest subnormal
+  EXPECT_EQ(BinaryExponent(Fields(false, 0x7FFE, ~0ULL)), 16383);
+
+  const SoftExtended nan = SoftExtended::NotANumber();
+  const SoftExtended one = 1, two = 2, minus_one = -1;
+  const SoftExtended zero = 0, minus_zero = -SoftExtended(0);
+  const SoftExtended tiny = Fields(false, 0, 1), infinity = SoftExtended::Infinity();
+  EXPECT_TRUE(one < two && !(two < one) && minus_one < one && two > minus_one);
+  EXPECT_TRUE(minus_zero == zero && !(minus_zero < zero) && !(zero < minus_zero));
+  EXPECT_TRUE(zero < tiny && -tiny < minus_zero && tiny < one && two < infinity);
+  EXPECT_TRUE(-infinity < minus_one && Fields(true, kOne, 3ULL << 62) < minus_one);
+  EXPECT_TRUE(one <= one && one >= one && minus_one <= one && !(one <= minus_one));
+  EXPECT_TRUE(!(nan == nan) && nan != nan && !(nan < one) && !(one < nan) && !(nan <= nan) &&
+              !(nan >= one) && !(nan > one));
+}
+
+TEST(SoftExtended, NotANumberFromADoubleKeepsItsPayload) {
+  constexpr std::uint64_t kQuietWithPayload = 0x7FF8'0000'0000'0123ULL;
+  constexpr std::uint64_t kSignallingWithPayload = 0xFFF0'0000'0000'0456ULL;
+  const SoftExtended quiet(testing::DoubleFromBits(kQuietWithPayload));
+  EXPECT_EQ(testing::Describe(quiet),
+            testing::Describe(Fields(false, 0x7FFF, 0xC000000000091800ULL)));
+  const SoftExtended signalling(testing::DoubleFromBits(kSignallingWithPayload));
+  EXPECT_EQ(testing::Describe(signalling),
+            testing::Describe(Fields(true, 0x7FFF, 0xC00000000022B000ULL)));  // made quiet
+  EXPECT_EQ(testing::BitsOf(quiet.ToDouble()), kQuietWithPayload);
+  EXPECT_EQ(testing::BitsOf(signalling.ToDouble()), kSignallingWithPayload | 1ULL << 51);
 }
 
 // The tables hold each power's nearest extended value: the same bits the compiler gives the
