@@ -15,10 +15,10 @@ namespace {
 TEST(Terminal, ShowsEachStepAsItHappens) {
   TerminalSession terminal;
   EXPECT_EQ(terminal.ReadUntil("Zadej a,b: "), "Zadej a,b: ");
-  EXPECT_TRUE(StillRunning(terminal.pid()));  // waiting for the numbers
+  ASSERT_TRUE(terminal.WaitingForInput());  // for the numbers
   terminal.Type("3 4\n");
   EXPECT_EQ(terminal.ReadUntil("\r\n"), "x =  -1.33\r\n");
-  EXPECT_TRUE(StillRunning(terminal.pid()));  // waiting for Enter
+  ASSERT_TRUE(terminal.WaitingForInput());  // for Enter
   EXPECT_EQ(terminal.ReadPending(), "");
   terminal.Type("\n");
   EXPECT_EQ(WaitForExit(terminal.pid()), 0);
@@ -27,8 +27,9 @@ TEST(Terminal, ShowsEachStepAsItHappens) {
 TEST(Terminal, ReadsNumbersOverSeveralLines) {
   TerminalSession terminal;
   terminal.ReadUntil("Zadej a,b: ");
+  ASSERT_TRUE(terminal.WaitingForInput());
   terminal.Type("\n0\n");
-  EXPECT_TRUE(StillRunning(terminal.pid()));
+  ASSERT_TRUE(terminal.WaitingForInput());  // for the second number
   EXPECT_EQ(terminal.ReadPending(), "");
   terminal.Type("5 and more\n");
   EXPECT_EQ(terminal.ReadUntil("\r\n"), "Zadne reseni\r\n");
@@ -51,8 +52,9 @@ TEST(Terminal, ShowsTheResultPrefixBeforeTheReport) {
 TEST(Terminal, InvalidInputWaitsForTheSecondNumber) {
   TerminalSession terminal;
   terminal.ReadUntil("Zadej a,b: ");
+  ASSERT_TRUE(terminal.WaitingForInput());
   terminal.Type("3,4\n");
-  EXPECT_TRUE(StillRunning(terminal.pid()));
+  ASSERT_TRUE(terminal.WaitingForInput());  // for the second number, the report not yet written
   EXPECT_EQ(terminal.ReadPending(), "");
   terminal.Type("5\n");
   const std::string text = terminal.ReadUntil("\r\n\r\n");

@@ -13,35 +13,31 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "program_under_test.h"
 #include "support/output_shapes.h"
 #include "support/target_system.h"
 
 namespace rovnice::testing {
 
 inline const char* ExecutablePath() {
-  return ROVNICE_EXECUTABLE;
+  return kProgramUnderTest;
 }
 
-// The command that runs a program built for another processor (empty for a native build), split
-// into words: the program under test is then its argument.
+// The command that runs a program built for another processor (empty for a native build), word by
+// word: the program under test is then its argument.
 inline std::vector<std::string> EmulatorCommand() {
   std::vector<std::string> words;
-  std::string word;
-  for (const char c : std::string(ROVNICE_EMULATOR) + " ") {
-    if (c != ' ') {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
+  for (const char* const* word = kEmulatorWords; *word != nullptr; ++word)
+    words.emplace_back(*word);
   return words;
 }
 
@@ -94,11 +90,83 @@ inline int WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chron
   }
 }
 
-// True while the child is running, checked after a pause long enough for it to act.
-inline bool StillRunning(pid_t pid) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  int status = 0;
-  return waitpid(pid, &status, WNOHANG) == 0;
+// What /proc tells of a process: the system call it is blocked in, and how many bytes its reads
+// have returned in all.  Under qemu-user the process is the emulator, whose calls are the host's.
+struct BlockedCall {
+  long number = -1;   // -1: running, or no such process
+  std::string first;  // the first argument, as /proc writes it ("0x0")
+};
+
+inline BlockedCall CurrentCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  BlockedCall call;
+  std::string number;
+  if (!(in >> number >> call.first) || number == "running") return {};
+  call.number = std::strtol(number.c_str(), nullptr, 10);
+  return call;
+}
+
+inline long long BytesRead(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long value = -1;
+  while (in >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return -1;
+}
+
+// The host kernel's number for read(2).  The tests' own numbering is the emulated processor's
+// under qemu-user, so it is found from a child of ours blocked reading a pipe.
+inline long HostReadCall() {
+  static const long number = [] {
+    int pipe_ends[2];
+    pipe(pipe_ends);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      char byte;
+      _exit(read(pipe_ends[0], &byte, 1) == 1 ? 0 : 1);
+    }
+    const std::string descriptor = "0x" + [&] {
+      char text[16];
+      std::snprintf(text, sizeof text, "%x", pipe_ends[0]);
+      return std::string(text);
+    }();
+    long found = -1;
+    for (int i = 0; i < 20000 && found < 0; ++i) {
+      const BlockedCall call = CurrentCall(pid);
+      if (call.number >= 0 && call.first == descriptor) {
+        found = call.number;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    write(pipe_ends[1], "x", 1);
+    waitpid(pid, nullptr, 0);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    return found;
+  }();
+  return number;
+}
+
+// Waits until the child is blocked reading its standard input, its reads having returned at least
+// bytes_read bytes in all: then it has taken everything typed so far and waits for more.  False
+// when it exits or never gets there.
+inline bool WaitUntilReadingInput(pid_t pid, long long bytes_read,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const BlockedCall call = CurrentCall(pid);
+    if (call.number == HostReadCall() && call.first == "0x0" && BytesRead(pid) >= bytes_read) {
+      // Read both again: the call may have ended between the two looks.
+      if (CurrentCall(pid).number == call.number) return true;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 inline std::string ReadAll(int descriptor) {

@@ -56,11 +56,12 @@ class TerminalSession {
     return text;
   }
 
-  // Whatever arrives within a short pause.
+  // Whatever the program has written and the test not yet read.  Call it while the program waits
+  // for input (WaitingForInput), so that nothing is still on its way.
   std::string ReadPending() {
     std::string text;
     pollfd ready{master_, POLLIN, 0};
-    while (poll(&ready, 1, 150) > 0) {
+    while (poll(&ready, 1, 20) > 0) {
       char chunk[256];
       const ssize_t count = read(master_, chunk, sizeof chunk);
       if (count <= 0) break;
@@ -69,12 +70,27 @@ class TerminalSession {
     return text;
   }
 
-  void Type(const std::string& keys) { WriteAll(master_, keys); }
+  void Type(const std::string& keys) {
+    WriteAll(master_, keys);
+    typed_ += static_cast<long long>(keys.size());
+  }
+
+  // Waits until the program is blocked reading the terminal, having taken all that was typed:
+  // what a person sees as the program waiting for them.  False if it exits or never gets there.
+  bool WaitingForInput() {
+    if (baseline_ < 0) {  // the first wait, before anything was typed: what start-up had read
+      if (!WaitUntilReadingInput(pid_, 0)) return false;
+      baseline_ = BytesRead(pid_);
+    }
+    return WaitUntilReadingInput(pid_, baseline_ + typed_);
+  }
   pid_t pid() const { return pid_; }
 
  private:
   int master_ = -1;
   pid_t pid_ = -1;
+  long long typed_ = 0;
+  long long baseline_ = -1;
 };
 
 }  // namespace rovnice::testing
