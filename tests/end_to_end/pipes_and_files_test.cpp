@@ -1,7 +1,9 @@
 // The built executable, byte for byte: standard output, standard error and the exit code, with
 // its streams on pipes and files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -117,6 +119,27 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
   close(file);
   close(output);
   close(error_pipe[0]);
+}
+
+// The report's address is where the failure was raised, as an offset into the executable's image:
+// the same in every run, wherever the system loads the image, and inside the file.
+TEST(EndToEnd, ReportAddressIsTheSameOffsetIntoTheImageInEveryRun) {
+  struct stat file;
+  ASSERT_EQ(stat(ExecutablePath(), &file), 0);
+  const std::regex address_pattern(" at ([0-9A-F]{8})\\.\r\n");
+  for (const char* input : {"3,4\n", "1e400 1\n", "1e-310 1\n"}) {
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+      const Outcome outcome = RunRovnice(input);
+      std::smatch match;
+      ASSERT_TRUE(std::regex_search(outcome.error, match, address_pattern)) << outcome.error;
+      const unsigned long offset = std::stoul(match[1], nullptr, 16);
+      EXPECT_GT(offset, 0u) << input;
+      EXPECT_LT(offset, static_cast<unsigned long>(file.st_size)) << input;
+      if (run == 0) first = match[1];
+      EXPECT_EQ(match[1], first) << input << ", run " << run;
+    }
+  }
 }
 
 TEST(EndToEnd, ArgumentsAreIgnored) {
