@@ -227,19 +227,27 @@ TEST(WindowsProcess, FailureAddressesLieInsideTheImage) {
   }
 }
 
-// rovnice.exe started with a missing standard output handle, as a parent process can leave it: the
-// prompt cannot be written, and the report says so.
-TEST(WindowsProcess, ProgramWithoutAStandardOutputHandleFailsWith105) {
-  // The program lies two directories up from this test's own executable.
+// The built rovnice.exe: two directories up from this test's own executable.
+std::wstring ProgramPath() {
   std::wstring path(MAX_PATH * 4, L'\0');
   path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
   for (int level = 0; level < 2; ++level) path.resize(path.find_last_of(L"\\/"));
-  path += L"\\rovnice.exe";
+  return path + L"\\rovnice.exe";
+}
 
+struct ProcessOutcome {
+  DWORD exit_code = 0;
+  std::string error;
+};
+
+// Runs the program at path on "3 4" with no standard output handle at all, as a parent process
+// can leave it, and standard error on a pipe.
+ProcessOutcome RunWithoutStandardOutput(const std::wstring& path) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE input_read, input_write, error_read, error_write;
-  ASSERT_TRUE(::CreatePipe(&input_read, &input_write, &inheritable, 0));
-  ASSERT_TRUE(::CreatePipe(&error_read, &error_write, &inheritable, 0));
+  ProcessOutcome outcome;
+  if (!::CreatePipe(&input_read, &input_write, &inheritable, 0)) return outcome;
+  if (!::CreatePipe(&error_read, &error_write, &inheritable, 0)) return outcome;
   ::SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
   DWORD written = 0;
@@ -253,24 +261,50 @@ TEST(WindowsProcess, ProgramWithoutAStandardOutputHandleFailsWith105) {
   startup.hStdOutput = nullptr;
   startup.hStdError = error_write;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process))
-      << ::GetLastError();
+  const bool started = ::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+  EXPECT_TRUE(started) << ::GetLastError();
   ::CloseHandle(input_read);
   ::CloseHandle(error_write);
-  std::string error;
-  char bytes[256];
-  DWORD count = 0;
-  while (::ReadFile(error_read, bytes, sizeof bytes, &count, nullptr) && count > 0)
-    error.append(bytes, count);
-  ::WaitForSingleObject(process.hProcess, 20000);
-  DWORD exit_code = 0;
-  ::GetExitCodeProcess(process.hProcess, &exit_code);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
+  if (started) {
+    char bytes[256];
+    DWORD count = 0;
+    while (::ReadFile(error_read, bytes, sizeof bytes, &count, nullptr) && count > 0)
+      outcome.error.append(bytes, count);
+    ::WaitForSingleObject(process.hProcess, 20000);
+    ::GetExitCodeProcess(process.hProcess, &outcome.exit_code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+  }
   ::CloseHandle(error_read);
-  EXPECT_EQ(exit_code, 1u);
-  EXPECT_TRUE(testing::IsReport(error, "EInOutError", "I/O error 105", "rovnice.exe")) << error;
+  return outcome;
+}
+
+// The prompt cannot be written, and the report says so.
+TEST(WindowsProcess, ProgramWithoutAStandardOutputHandleFailsWith105) {
+  const ProcessOutcome outcome = RunWithoutStandardOutput(ProgramPath());
+  EXPECT_EQ(outcome.exit_code, 1u);
+  EXPECT_TRUE(testing::IsReport(outcome.error, "EInOutError", "I/O error 105", "rovnice.exe"))
+      << outcome.error;
+}
+
+// A copy named with letters beyond ASCII is reported under its name in the console's OEM code
+// page, with look-alikes where the code page lacks a letter.
+TEST(WindowsProcess, ModuleNameIsWrittenInTheOemCodePage) {
+  // "Řešení.exe" in code pages 437 and 850: Ř and š have look-alikes, í is 0xA1 in both.
+  if (::GetOEMCP() != 437 && ::GetOEMCP() != 850) {
+    GTEST_SKIP() << "the expected bytes are known for code pages 437 and 850; this is "
+                 << ::GetOEMCP();
+  }
+  std::wstring directory(MAX_PATH + 1, L'\0');
+  directory.resize(::GetTempPathW(static_cast<DWORD>(directory.size()), directory.data()));
+  const std::wstring copy = directory + L"\u0158e\u0161en\u00ED.exe";
+  ASSERT_TRUE(::CopyFileW(ProgramPath().c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+  const ProcessOutcome outcome = RunWithoutStandardOutput(copy);
+  ::DeleteFileW(copy.c_str());
+  EXPECT_EQ(outcome.exit_code, 1u);
+  EXPECT_TRUE(outcome.error.starts_with("Exception EInOutError in module Resen\xA1.exe at "))
+      << outcome.error;
 }
 
 }  // namespace
