@@ -23,7 +23,7 @@ TEST(Faults, FullDeviceFailsAtThePrompt) {
 
 TEST(Faults, PipeWithNoReaderIsAnErrorNotASignal) {
   int output_pipe[2];
-  pipe(output_pipe);
+  OpenPipe(output_pipe);
   close(output_pipe[0]);
   ExpectReport(RunWired("3 4\n\n", output_pipe[1]), "EInOutError", kNoReaderMessage);
   close(output_pipe[1]);
@@ -50,11 +50,11 @@ TEST(Faults, StandardInputADirectory) {
 TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
   for (const char* input : {"3,4\n", "1e400 1\n", "1e9999 1e9999\n"}) {
     int output_pipe[2];
-    pipe(output_pipe);
+    OpenPipe(output_pipe);
     const pid_t pid = fork();
     if (pid == 0) {
       int input_pipe[2];
-      pipe(input_pipe);
+      OpenPipe(input_pipe);
       WriteAll(input_pipe[1], input);
       close(input_pipe[1]);
       ExecRovnice({input_pipe[0], output_pipe[1], -1});
@@ -78,7 +78,7 @@ TEST(Faults, StandardOutputClosedFailsToOpen) {
 
 TEST(Faults, StandardInputClosed) {
   int output_pipe[2];
-  pipe(output_pipe);
+  OpenPipe(output_pipe);
   const Outcome outcome = RunWired("", output_pipe[1], -1);
   close(output_pipe[1]);
   EXPECT_EQ(ReadAll(output_pipe[0]), "Zadej a,b: ");
@@ -115,7 +115,7 @@ TEST(Faults, FileThatCannotGrow) {
 // inherits nothing large).
 long PeakMemoryOfRun(std::size_t filler_size) {
   int input_pipe[2];
-  pipe(input_pipe);
+  OpenPipe(input_pipe);
   const int output = TemporaryFile("");
   const pid_t pid = fork();
   if (pid == 0) ExecRovnice({input_pipe[0], output, output});

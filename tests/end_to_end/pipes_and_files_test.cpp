@@ -24,18 +24,18 @@ Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
   int error_pipe[2];
   Wiring wiring;
   if (input_kind == Kind::kPipe) {
-    pipe(input_pipe);
+    OpenPipe(input_pipe);
     wiring.input = input_pipe[0];
   } else {
     wiring.input = TemporaryFile(input);
   }
   if (output_kind == Kind::kPipe) {
-    pipe(output_pipe);
+    OpenPipe(output_pipe);
     wiring.output = output_pipe[1];
   } else {
     wiring.output = TemporaryFile("");
   }
-  pipe(error_pipe);
+  OpenPipe(error_pipe);
   wiring.error = error_pipe[1];
 
   const pid_t pid = fork();
@@ -109,7 +109,7 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
   const std::string input = "3 4\n\n" + std::string(300, 'z');
   const int file = TemporaryFile(input);
   int error_pipe[2];
-  pipe(error_pipe);
+  OpenPipe(error_pipe);
   const int output = TemporaryFile("");
   const pid_t pid = fork();
   if (pid == 0) ExecRovnice({file, output, error_pipe[1]});

@@ -73,7 +73,7 @@ TEST(Terminal, EndOfInputEndsTheWait) {
 
 TEST(Terminal, GoesAwayAfterThePrompt) {
   int error_pipe[2];
-  pipe(error_pipe);
+  OpenPipe(error_pipe);
   TerminalSession terminal(error_pipe[1]);
   close(error_pipe[1]);
   EXPECT_EQ(terminal.ReadUntil("Zadej a,b: "), "Zadej a,b: ");

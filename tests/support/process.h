@@ -90,6 +90,11 @@ inline int WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chron
   }
 }
 
+// A pipe, or the end of the test run: nothing can be tested without one.
+inline void OpenPipe(int ends[2]) {
+  if (pipe(ends) != 0) std::abort();
+}
+
 // What /proc tells of a process: the system call it is blocked in, and how many bytes its reads
 // have returned in all.  Under qemu-user the process is the emulator, whose calls are the host's.
 struct BlockedCall {
@@ -121,7 +126,7 @@ inline long long BytesRead(pid_t pid) {
 inline long HostReadCall() {
   static const long number = [] {
     int pipe_ends[2];
-    pipe(pipe_ends);
+    OpenPipe(pipe_ends);
     const pid_t pid = fork();
     if (pid == 0) {
       char byte;
@@ -141,7 +146,7 @@ inline long HostReadCall() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
-    write(pipe_ends[1], "x", 1);
+    if (write(pipe_ends[1], "x", 1) != 1) std::abort();
     waitpid(pid, nullptr, 0);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
@@ -222,8 +227,8 @@ inline Outcome RunWired(const std::string& input, int output, int standard_input
                         std::vector<const char*> arguments = {}) {
   int input_pipe[2];
   int error_pipe[2];
-  pipe(input_pipe);
-  pipe(error_pipe);
+  OpenPipe(input_pipe);
+  OpenPipe(error_pipe);
   const pid_t pid = fork();
   if (pid == 0) {
     if (before_exec) before_exec();
