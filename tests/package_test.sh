@@ -1,32 +1,82 @@
 #!/usr/bin/env bash
-# Makes the Debian package and the tarball from a finished build, checks the package with lintian,
-# unpacks both and runs the unpacked program: it must write the same bytes as the build tree's.
+# Packs a finished build as a release would (tools/package), checks what each archive holds and
+# the Debian package with lintian, unpacks them as a user would (tar into a prefix, dpkg-deb,
+# unzip) and runs the unpacked program under the build's emulator, if any: it must write the same
+# bytes as the build tree's.
+#   package_test.sh TARGET PROGRAM [EMULATOR...]
 set -euo pipefail
-source "$(dirname "$0")/same_runs.sh"
-build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/same_runs.sh"
+source "$here/../tools/targets"
+target=$1
+program=$2
+shift 2
+emulator=("$@")
+arch=$(target_field "$target" 4)
+version=$(sed -n 's/^project(rovnice VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$scratch" -G "DEB;TGZ" >/dev/null
-deb=$(echo "$scratch"/rovnice_*_*.deb)
-tarball=$(echo "$scratch"/rovnice_*.tar.gz)
-if ! findings=$(lintian --fail-on error,warning "$deb" 2>&1); then
+"$here/../tools/package" "$target" "$program" "$scratch/dist"
+
+listing() { (cd "$1" && find . | LC_ALL=C sort); }
+if [ "$arch" = - ]; then
+  mkdir "$scratch/unpacked"
+  (cd "$scratch/unpacked" && python3 -m zipfile -e "$scratch/dist/rovnice-$version-$target.zip" .)
+  folder=./rovnice-$version-$target
+  test "$(listing "$scratch/unpacked")" = ".
+$folder
+$folder/LICENSE
+$folder/README.md
+$folder/rovnice.exe"
+  cmp "$scratch/unpacked/$folder/README.md" "$here/../README.md"
+  expect_same_runs "$scratch" "$program" "$scratch/unpacked/$folder/rovnice.exe" "${emulator[@]}"
+  echo "packed, checked and run"
+  exit 0
+fi
+
+deb=$scratch/dist/rovnice_${version}_$arch.deb
+if ! findings=$(lintian --fail-on error,warning "$deb" 2>/dev/null); then
   echo "$findings" >&2
   exit 1
 fi
-
+test "$(dpkg-deb -f "$deb" Architecture)" = "$arch"
+dpkg-deb -f "$deb" Built-Using | grep -Eq '^(glibc|cross-toolchain-base) \(= .*\), |, (glibc|cross-toolchain-base) \(= '
 dpkg-deb -x "$deb" "$scratch/deb"
-mkdir "$scratch/tgz"
-tar -xzf "$tarball" -C "$scratch/tgz" --strip-components=1
-expected_files='./usr/bin/rovnice
+test "$(listing "$scratch/deb")" = ".
+./usr
+./usr/bin
+./usr/bin/rovnice
+./usr/share
+./usr/share/doc
+./usr/share/doc/rovnice
 ./usr/share/doc/rovnice/changelog.gz
 ./usr/share/doc/rovnice/copyright
+./usr/share/lintian
+./usr/share/lintian/overrides
 ./usr/share/lintian/overrides/rovnice
-./usr/share/man/man1/rovnice.1.gz'
-test "$(cd "$scratch/deb" && find . -type f | sort)" = "$expected_files"
-test "$(cd "$scratch/tgz" && find . -type f | sed 's|^\./|./usr/|' | sort)" = "$expected_files"
+./usr/share/man
+./usr/share/man/man1
+./usr/share/man/man1/rovnice.1.gz"
 zcat "$scratch/deb/usr/share/man/man1/rovnice.1.gz" | groff -ww -z -man
 
-for program in "$scratch/deb/usr/bin/rovnice" "$scratch/tgz/bin/rovnice"; do
-  expect_same_runs "$scratch" "$build/rovnice" "$program"
+# The tarball unpacks into a prefix as it is, its one top folder stripped.
+tarball=$scratch/dist/rovnice-$version-$target.tar.gz
+test "$(tar -tzf "$tarball" | cut -d/ -f1 | sort -u)" = "rovnice-$version-$target"
+mkdir "$scratch/prefix"
+tar -xzf "$tarball" --strip-components=1 -C "$scratch/prefix"
+test "$(listing "$scratch/prefix")" = ".
+./bin
+./bin/rovnice
+./share
+./share/doc
+./share/doc/rovnice
+./share/doc/rovnice/LICENSE
+./share/doc/rovnice/README.md
+./share/man
+./share/man/man1
+./share/man/man1/rovnice.1"
+
+for candidate in "$scratch/deb/usr/bin/rovnice" "$scratch/prefix/bin/rovnice"; do
+  expect_same_runs "$scratch" "$program" "$candidate" "${emulator[@]}"
 done
-echo "packaged, checked and run"
+echo "packed, checked and run"
