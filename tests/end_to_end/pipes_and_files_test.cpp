@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -140,6 +144,58 @@ TEST(EndToEnd, ReportAddressIsTheSameOffsetIntoTheImageInEveryRun) {
       EXPECT_EQ(match[1], first) << input << ", run " << run;
     }
   }
+}
+
+// True where the program under test is a position-independent ELF executable run natively, whose
+// image the system may load anywhere.
+bool ImageCanMove() {
+  if (!EmulatorCommand().empty()) return false;
+  std::ifstream file(ExecutablePath(), std::ios::binary);
+  unsigned char header[18] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  constexpr unsigned char kElf[] = {0x7F, 'E', 'L', 'F'};
+  const bool little_endian = header[5] == 1;
+  const int type = little_endian ? header[16] | header[17] << 8 : header[16] << 8 | header[17];
+  return std::equal(std::begin(kElf), std::end(kElf), header) && type == 3;  // ET_DYN
+}
+
+// Where the running program's image starts, from the first mapping of its file.
+unsigned long ImageBase(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  const std::string name = std::filesystem::canonical(ExecutablePath()).string();
+  while (std::getline(maps, line)) {
+    if (line.ends_with(" " + name)) return std::stoul(line, nullptr, 16);
+  }
+  return 0;
+}
+
+TEST(EndToEnd, ImageMovesFromRunToRunButTheReportAddressStays) {
+  if (!ImageCanMove()) GTEST_SKIP() << "the image of this build's program does not move";
+  std::set<unsigned long> bases;
+  std::set<std::string> reports;
+  for (int run = 0; run < 4; ++run) {
+    int input_pipe[2];
+    int error_pipe[2];
+    OpenPipe(input_pipe);
+    OpenPipe(error_pipe);
+    const int output = TemporaryFile("");
+    const pid_t pid = fork();
+    if (pid == 0) ExecRovnice({input_pipe[0], output, error_pipe[1]});
+    close(input_pipe[0]);
+    close(error_pipe[1]);
+    ASSERT_TRUE(WaitUntilReadingInput(pid, 0));
+    bases.insert(ImageBase(pid));
+    WriteAll(input_pipe[1], "3,4\n");
+    close(input_pipe[1]);
+    reports.insert(ReadAll(error_pipe[0]));
+    EXPECT_EQ(WaitForExit(pid), 1);
+    close(error_pipe[0]);
+    close(output);
+  }
+  EXPECT_EQ(bases.count(0), 0u);
+  EXPECT_GE(bases.size(), 2u) << "the image was loaded at the same address every time";
+  EXPECT_EQ(reports.size(), 1u) << "the report changed with the image's address";
 }
 
 TEST(EndToEnd, ArgumentsAreIgnored) {
