@@ -40,7 +40,11 @@ if ! findings=$(lintian --fail-on error,warning "$deb" 2>/dev/null); then
   exit 1
 fi
 test "$(dpkg-deb -f "$deb" Architecture)" = "$arch"
-dpkg-deb -f "$deb" Built-Using | grep -Eq '^(glibc|cross-toolchain-base) \(= .*\), |, (glibc|cross-toolchain-base) \(= '
+# The static link's libraries by their source packages: the C library's and GCC's (for a cross
+# build, Debian's cross-toolchain packages that build them).
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+grep -Eq '(^|, )(glibc|cross-toolchain-base(-ports)?) \(= [^)]+\)' <<<"$built_using"
+grep -Eq '(^|, )gcc-[0-9]+(-cross(-ports)?)? \(= [^)]+\)' <<<"$built_using"
 dpkg-deb -x "$deb" "$scratch/deb"
 test "$(listing "$scratch/deb")" = ".
 ./usr
