@@ -1,10 +1,10 @@
-# Cross build for Linux on 32-bit x86 (Debian's i386).  Every program, the tests included, is linked
-# statically (this machine has no i386 libraries to load).  Where the kernel runs 32-bit x86
-# programs itself (most x86-64 kernels do) they run natively; where it does not, under qemu-i386.
-# Which one is decided once, by building and starting a probe program.
+# Cross build for Linux on 32-bit x86 (Debian's i386).  The tests are linked statically, as rovnice
+# is (this machine has no i386 libraries to load).  Where the kernel runs 32-bit x86 programs
+# itself (most x86-64 kernels do) they run natively; where it does not, under qemu-i386.  Which
+# one is decided once, by building and starting a probe program; it changes nothing that is built.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ROVNICE_CROSS_TRIPLE i686-linux-gnu)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(ROVNICE_TEST_LINK_OPTIONS -static)
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile AND NOT DEFINED CACHE{ROVNICE_I686_RUNS_NATIVELY})
   set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/i686-probe)
