@@ -115,5 +115,25 @@ TEST(WideArithmetic, ShiftsRightKeepingASticky) {
   }
 }
 
+TEST(WideArithmetic, ShiftsLeftAcrossTheHalves) {
+  const struct {
+    Uint128 x;
+    int count;
+    Uint128 shifted;
+  } kCases[] = {
+      {{0x0, 0x8000000000000001ULL}, 64, {0x8000000000000001ULL, 0x0}},  // exactly one half
+      {{0x0, 0x8000000000000001ULL}, 63, {0x4000000000000000ULL, 0x8000000000000000ULL}},
+      {{0x0, 0x3}, 126, {0xC000000000000000ULL, 0x0}},
+      {{0x1, 0x8000000000000000ULL}, 1, {0x3, 0x0}},
+      {{0x1234, 0x5678}, 0, {0x1234, 0x5678}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Hex(ShiftLeft(c.x, c.count)), Hex(c.shifted)) << Hex(c.x) << " << " << c.count;
+  }
+  EXPECT_EQ(CountLeadingZeros({0x0, 0x8000000000000001ULL}), 64);
+  EXPECT_EQ(CountLeadingZeros({0x1, 0x0}), 63);
+  EXPECT_EQ(CountLeadingZeros({0x0, 0x1}), 127);
+}
+
 }  // namespace
 }  // namespace rovnice::wide

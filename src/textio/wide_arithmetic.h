@@ -44,9 +44,6 @@ constexpr Uint128 Add(Uint128 a, Uint128 b) {
 constexpr Uint128 Subtract(Uint128 a, Uint128 b) {
   return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
 }
-constexpr bool Less(Uint128 a, Uint128 b) {
-  return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
 
 constexpr int CountLeadingZeros(Uint128 x) {
   return x.high != 0 ? std::countl_zero(x.high) : 64 + std::countl_zero(x.low);
