@@ -85,9 +85,10 @@ TEST_F(ConsoleTest, SkipLineEndsOnlyAtLineFeed) {
     const char* input;
     double next;
   };
+  // A Ctrl+Z before the line end ends the input; one past it is the next line's business.
   const Case kCases[] = {
       {"rest of line\n7", 7}, {"rest\r\n7", 7}, {"a\rb\r7\n8", 8}, {"\r\r\n7", 7},
-      {"\n\n7", 7},           {"x\x1a\n7", 0},  {"", 0},
+      {"\n\n7", 7},           {"x\x1a\n7", 0},  {"", 0},           {"x\n7 \x1a", 7},
   };
   for (const Case& c : kCases) {
     Console& console = Open(c.input);
