@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/memory_port.h"
 #include "support/output_shapes.h"
 #include "support/run_cases.h"
+#include "tables/hard_cases.h"
+#include "textio/extended.h"
 
 namespace rovnice {
 namespace {
@@ -32,13 +35,49 @@ Outcome RunOn(std::string input) {
   return RunWith(port);
 }
 
+// Every run that solves, with the line it writes: the shared table, and the runs whose line would
+// change if a stored double kept extended bits.
+void ExpectSolvedRunsWriteTheirLines() {
+  const auto check = [](const char* input, const char* line) {
+    const Outcome run = RunOn(input);
+    EXPECT_EQ(run.exit_code, 0) << input;
+    EXPECT_EQ(run.output, std::string("Zadej a,b: ") + line + "\r\n") << input;
+    EXPECT_EQ(run.error, "") << input;
+  };
+  for (const testing::SolvedRun& c : testing::kSolvedRuns) check(c.input, c.line);
+  for (const testing::StoreSensitiveRun& c : testing::kStoreSensitiveRuns) check(c.input, c.line);
+}
+
 TEST(Dialogue, CompleteRuns) {
-  for (const testing::SolvedRun& c : testing::kSolvedRuns) {
-    const Outcome run = RunOn(c.input);
-    EXPECT_EQ(run.exit_code, 0) << c.input;
-    EXPECT_EQ(run.output, std::string("Zadej a,b: ") + c.line + "\r\n") << c.input;
-    EXPECT_EQ(run.error, "") << c.input;
-  }
+  ExpectSolvedRunsWriteTheirLines();
+}
+
+#ifdef ROVNICE_HARDWARE_EXTENDED
+// The x87 control word's precision field, bits 8 and 9.
+constexpr std::uint16_t kPrecisionMask = 0x0300;
+constexpr std::uint16_t kDoublePrecision = 0x0200;  // 53-bit significand
+
+std::uint16_t ControlWord() {
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return control;
+}
+void SetControlWord(std::uint16_t control) {
+  __asm__ volatile("fldcw %0" : : "m"(control));
+}
+#endif
+
+TEST(Dialogue, SetsFullExtendedPrecisionAtStart) {
+#ifndef ROVNICE_HARDWARE_EXTENDED
+  GTEST_SKIP() << "the software type has no precision setting";
+#else
+  const std::uint16_t saved = ControlWord();
+  // As some systems start a process: results rounded to 53 bits.
+  SetControlWord(static_cast<std::uint16_t>((saved & ~kPrecisionMask) | kDoublePrecision));
+  ExpectSolvedRunsWriteTheirLines();
+  EXPECT_EQ(ControlWord() & kPrecisionMask, kPrecisionMask);
+  SetControlWord(saved);
+#endif
 }
 
 TEST(Dialogue, Failures) {

@@ -132,11 +132,8 @@ inline long HostReadCall() {
       char byte;
       _exit(read(pipe_ends[0], &byte, 1) == 1 ? 0 : 1);
     }
-    const std::string descriptor = "0x" + [&] {
-      char text[16];
-      std::snprintf(text, sizeof text, "%x", pipe_ends[0]);
-      return std::string(text);
-    }();
+    char descriptor[16];  // as /proc writes an argument
+    std::snprintf(descriptor, sizeof descriptor, "0x%x", pipe_ends[0]);
     long found = -1;
     for (int i = 0; i < 20000 && found < 0; ++i) {
       const BlockedCall call = CurrentCall(pid);
