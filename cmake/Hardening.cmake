@@ -6,6 +6,7 @@
 # rovnice_harden(TARGET) applies the link part to an executable; the compile part applies to
 # everything built after this file is included.  The sanitizer and fuzzer builds do without.
 include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
 set(ROVNICE_HARDENING_COMPILE_OPTIONS "")
@@ -64,8 +65,7 @@ function(rovnice_harden target)
   target_link_options(${target} PRIVATE ${ROVNICE_HARDENING_LINK_OPTIONS})
   if(ROVNICE_STATIC)
     if(ROVNICE_HAS_STATIC_PIE)
-      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-      target_compile_options(${target} PRIVATE -fPIE)
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)  # -fPIE
       target_link_options(${target} PRIVATE -static-pie)
     else()
       target_link_options(${target} PRIVATE -static)
