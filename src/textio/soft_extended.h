@@ -199,13 +199,16 @@ inline std::uint64_t RoundAndPackDouble(bool negative, std::int32_t exponent,
   return sign | (bits >= kInfinityBits ? kInfinityBits : bits);
 }
 
+// y's significand at x's exponent, with 64 guard bits and a sticky bit below: enough for every
+// rounding of a sum or difference, including after cancellation.
+inline wide::Uint128 AlignedTo(Unpacked x, Unpacked y) {
+  return wide::ShiftRightJamming({y.significand, 0}, x.exponent - y.exponent);
+}
+
 // |x| + |y| with the sign given, for |x| ≥ |y| in exponent.
 inline SoftExtended AddMagnitudes(bool negative, Unpacked x, Unpacked y) {
   const wide::Uint128 larger{x.significand, 0};
-  // 64 guard bits and a sticky bit: enough for every rounding.
-  const wide::Uint128 smaller =
-      wide::ShiftRightJamming({y.significand, 0}, x.exponent - y.exponent);
-  wide::Uint128 sum = wide::Add(larger, smaller);
+  wide::Uint128 sum = wide::Add(larger, AlignedTo(x, y));
   std::int32_t exponent = x.exponent;
   if (sum.high < larger.high) {  // carried out of bit 127
     sum = wide::ShiftRightJamming(sum, 1);
@@ -217,11 +220,7 @@ inline SoftExtended AddMagnitudes(bool negative, Unpacked x, Unpacked y) {
 
 // |x| − |y| with the sign of x, for |x| ≥ |y|.
 inline SoftExtended SubtractMagnitudes(Unpacked x, Unpacked y) {
-  const wide::Uint128 larger{x.significand, 0};
-  // 64 guard bits and a sticky bit: enough for every rounding, including after cancellation.
-  const wide::Uint128 smaller =
-      wide::ShiftRightJamming({y.significand, 0}, x.exponent - y.exponent);
-  const wide::Uint128 difference = wide::Subtract(larger, smaller);
+  const wide::Uint128 difference = wide::Subtract({x.significand, 0}, AlignedTo(x, y));
   if (wide::IsZero(difference)) return Zero(false);  // exact cancellation gives +0
   const int shift = wide::CountLeadingZeros(difference);
   return RoundAndPack(x.negative, x.exponent - shift, wide::ShiftLeft(difference, shift));

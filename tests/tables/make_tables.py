@@ -13,7 +13,8 @@ import random
 import struct
 from fractions import Fraction
 
-from reading_rules import (INFINITY, double_bits, ext, format_fixed, read_extended, to_double)
+from reading_rules import (INFINITY, double_bits, ext, floor_log2, format_fixed, read_extended,
+                           to_double)
 
 
 def exact(token):
@@ -51,7 +52,6 @@ def extended_fields(value):
     magnitude = abs(value)
     if magnitude == 0:
         return sign, 0
-    from reading_rules import floor_log2
     e = max(floor_log2(magnitude), -16382)
     significand = magnitude / Fraction(2) ** (e - 63)
     assert significand.denominator == 1
