@@ -22,11 +22,11 @@ constexpr Expected ExpectedForThisPlatform() {
   constexpr const char* kType = "SoftExtended";
 #elif defined(__x86_64__) || defined(__i386__)
   constexpr const char* kType = "x87 long double";
-#else  // a double on 32-bit ARM, double-double on ppc64el, 128-bit IEEE elsewhere
+#else  // a double on 32-bit ARM and MIPS, double-double on ppc64el, 128-bit IEEE elsewhere
   constexpr const char* kType = "SoftExtended";
 #endif
 #if defined(ROVNICE_PORTABLE_WIDE_ARITHMETIC) || defined(__i386__) || defined(__arm__) || \
-    defined(_MSC_VER)
+    (defined(__mips__) && !defined(__mips64)) || defined(_MSC_VER)
   return {kType, "32-bit halves"};
 #else
   return {kType, "unsigned __int128"};

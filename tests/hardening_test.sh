@@ -44,11 +44,35 @@ grep -q 'GNU_RELRO' <<<"$header" || fail "no read-only relocation segment (-z re
 stack=$(grep 'GNU_STACK' <<<"$header") || fail "no GNU_STACK header"
 grep -Eq 'RW +0x' <<<"$stack" || fail "executable stack: $stack"
 
+# The functions a function calls through MIPS's global offset table (lw or ld t9, OFFSET(gp)): the
+# disassembly names no callee there, so each slot loaded is read from the file and its address
+# looked up among the symbols.
+mips_table_callees() {
+  local code=$1 gp slot address word
+  gp=$("$triple-nm" "$program" | awk '$3 == "_gp" { print $1 }')
+  [ -n "$gp" ] || fail "no _gp symbol"
+  local size=4
+  [ "$target" = mips64el-linux ] && size=8
+  for slot in $(sed -n 's/.*l[wd][[:space:]]*t9,\(-\{0,1\}[0-9]*\)(gp).*/\1/p' <<<"$code"); do
+    address=$((0x$gp + slot))
+    # The slot's bytes, little-endian, as one hexadecimal number.
+    word=$("$triple-objdump" -s --start-address=$address --stop-address=$((address + size)) \
+      "$program" | awk 'NR > 4 { print $2 $3; exit }' | cut -c1-$((2 * size)) |
+      sed 's/../& /g' | awk '{ for (i = NF; i > 0; i--) printf "%s", $i }')
+    "$triple-nm" "$program" | awk -v a="$(printf '%0*x' $((2 * size)) $((0x$word)))" \
+      '$1 == a { print "<" $3 ">" }'
+  done
+}
+
 # The reader's token buffer: its function must check a canary before it returns.
 function=_ZN7rovnice8ReadRealERNS_7ConsoleE
 code=$("$triple-objdump" -d --disassemble="$function" "$program")
 grep -q "<$function>:" <<<"$code" || fail "no symbol $function to look at (stripped?)"
-grep -q '__stack_chk_fail' <<<"$code" || fail "no stack protector in $function"
+case $target in
+  mipsel-linux | mips64el-linux) callees=$(mips_table_callees "$code") ;;
+  *) callees=$code ;;
+esac
+grep -q '__stack_chk_fail' <<<"$callees" || fail "no stack protector in $function"
 case $target in
   x86_64-linux | i686-linux)
     sed -n "/<$function>:/{n;p;}" <<<"$code" | grep -q 'endbr' || fail "no endbr at $function"

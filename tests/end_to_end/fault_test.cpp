@@ -87,11 +87,12 @@ TEST(Faults, StandardInputClosed) {
 }
 
 TEST(Faults, StandardInputAnUnconnectedSocket) {
-  // The read fails with ENOTCONN (107), a code next to the program's own 105 and 106.
+  // The read fails with ENOTCONN (107 on most architectures, a code next to the program's own 105
+  // and 106; 134 on MIPS).
   const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(socket_descriptor, 0);
   const int output = TemporaryFile("");
-  ExpectReport(RunWired("", output, socket_descriptor), "EInOutError", "I/O error 107");
+  ExpectReport(RunWired("", output, socket_descriptor), "EInOutError", kUnconnectedSocketMessage);
   close(socket_descriptor);
   close(output);
 }

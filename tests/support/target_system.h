@@ -16,6 +16,11 @@ inline constexpr const char* kModuleName = "rovnice";
 inline constexpr const char* kFullDeviceMessage = "I/O error 28";      // ENOSPC
 inline constexpr const char* kNoReaderMessage = "I/O error 32";        // EPIPE
 inline constexpr const char* kDirectoryInputMessage = "I/O error 21";  // EISDIR
+// ENOTCONN: 107 on most Linux architectures, 134 on MIPS; CMake reads it from the target's headers.
+#define ROVNICE_STRINGIFY_VALUE(value) #value
+#define ROVNICE_MESSAGE_OF(code) "I/O error " ROVNICE_STRINGIFY_VALUE(code)
+inline constexpr const char* kUnconnectedSocketMessage =
+    ROVNICE_MESSAGE_OF(ROVNICE_TARGET_ENOTCONN);
 #endif
 
 }  // namespace rovnice::testing
