@@ -49,6 +49,19 @@ TEST(SoftExtended, RoundsToNearestEven) {
   }
 }
 
+// Operands the compiler knows beside operands it does not, in one function, so that the
+// division is not inlined and is called both ways: GCC 12 for 32-bit MIPS passed the known ones in
+// the wrong registers (1 / 3 gave +0000:2AAAAAAAAAAAAAAB).
+[[gnu::noinline]] SoftExtended NotKnownToTheCompiler(int value) {
+  return value;
+}
+TEST(SoftExtended, DividesOperandsKnownAtCompileTime) {
+  const SoftExtended known = SoftExtended(1) / 3;
+  const SoftExtended unknown = NotKnownToTheCompiler(1) / SoftExtended(3);
+  EXPECT_EQ(testing::Describe(known), "+3FFD:AAAAAAAAAAAAAAAB");
+  EXPECT_EQ(testing::Describe(unknown), "+3FFD:AAAAAAAAAAAAAAAB");
+}
+
 TEST(SoftExtended, ConvertsToDoubleAtTheDoubleRangesEnds) {
   constexpr std::int32_t kOne = SoftExtended::kBias;
   const struct {

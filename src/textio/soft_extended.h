@@ -299,7 +299,20 @@ inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
   return RoundAndPack(negative, exponent, product);
 }
 
-inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
+// GCC 12 for 32-bit MIPS (the o32 ABI) lays out some calls to this function wrongly at -O2 once
+// its interprocedural scalar replacement (IPA-SRA) has made a copy that takes each operand's sign,
+// exponent and significand as separate arguments: where an operand is a constant, the caller puts
+// its sign and exponent in the registers the whole value would use (a2, a3) while the copy reads
+// them one register earlier (a1, a2), so that 1 / 3 came out as a subnormal with a stray sign.  The
+// code GCC has before register allocation is right, clang's is right, and qemu runs both
+// faithfully; SoftExtended.DividesOperandsKnownAtCompileTime pins it.  Keeping GCC from splitting
+// the arguments of this one function on that one target is enough.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__mips__) && !defined(__mips64)
+#define ROVNICE_KEEP_ARGUMENTS_WHOLE [[gnu::optimize("no-ipa-sra")]]
+#else
+#define ROVNICE_KEEP_ARGUMENTS_WHOLE
+#endif
+ROVNICE_KEEP_ARGUMENTS_WHOLE inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
   using namespace soft_extended_detail;
   const bool negative = a.Negative() != b.Negative();
   if (a.IsNaN() || b.IsNaN()) return SoftExtended::NotANumber();
