@@ -131,6 +131,39 @@ TEST(SoftExtended, NotANumberFromADoubleKeepsItsPayload) {
   EXPECT_EQ(testing::BitsOf(signalling.ToDouble()), kSignallingWithPayload | 1ULL << 51);
 }
 
+// The type follows the x87's not-a-number convention on every processor: the top fraction bit set
+// means quiet, and every not-a-number it makes or converts is quiet in that sense.  Debian's MIPS
+// ports keep the legacy encoding, where the processor reads that bit the other way round: there a
+// not-a-number the type hands to a double is a signalling one to the hardware, and the processor's
+// own quiet one has the bit clear.  None of that reaches the output: the reader never makes a
+// not-a-number, and the solver raises EInvalidOp on one before it is stored or written.  What the
+// program and its tests do rely on holds on either encoding: each of the processor's
+// not-a-numbers, quiet, signalling or made by an operation, is one to the type, and converts back
+// to one that the processor (std::isnan, the formatter's test) takes for a not-a-number.
+TEST(SoftExtended, NotANumbersOfEitherEncodingStayNotANumbers) {
+  const double quiet = std::numeric_limits<double>::quiet_NaN();
+  const bool legacy_encoding = (testing::BitsOf(quiet) & (1ULL << 51)) == 0;
+#if defined(__mips__) && !defined(__mips_nan2008)
+  EXPECT_TRUE(legacy_encoding) << "a MIPS build for the legacy encoding";
+#else
+  EXPECT_FALSE(legacy_encoding);
+#endif
+  volatile double zero = 0.0;  // formed at run time, by the processor or its library
+  const double made = zero / zero;
+  for (const double nan : {quiet, -quiet, std::numeric_limits<double>::signaling_NaN(), made}) {
+    ASSERT_TRUE(std::isnan(nan));
+    const SoftExtended value(nan);
+    EXPECT_TRUE(value.IsNaN()) << std::hex << testing::BitsOf(nan);
+    EXPECT_NE(value.Significand() & (1ULL << 62), 0u) << "made quiet in the x87's sense";
+    EXPECT_TRUE(std::isnan(value.ToDouble())) << std::hex << testing::BitsOf(nan);
+    EXPECT_EQ(std::signbit(value.ToDouble()), std::signbit(nan));
+  }
+  // The type's own, the result of an invalid operation: the x87's default on every processor.
+  const SoftExtended invalid = SoftExtended::Infinity() - SoftExtended::Infinity();
+  EXPECT_EQ(testing::BitsOf(invalid.ToDouble()), 0xFFF8'0000'0000'0000ULL);
+  EXPECT_TRUE(std::isnan(invalid.ToDouble()));
+}
+
 // The tables hold each power's nearest extended value: the same bits the compiler gives the
 // decimal literal.
 TEST(SoftExtended, PowersOfTenMatchTheProcessorsLiterals) {
