@@ -17,5 +17,20 @@ if [ -n "$warnings" ]; then
   echo "$warnings" >&2
   exit 1
 fi
-grep -q 'Zadne reseni' <(groff -man -Tutf8 "$page" 2>/dev/null)
+rendered=$(groff -man -Tutf8 "$page" 2>/dev/null)
+grep -q 'Zadne reseni' <<<"$rendered"
+# The footer names the project's one version.
+source "$(dirname "$0")/../tools/targets"
+version=$(project_version "$(dirname "$0")/..")
+tail -n 1 <<<"$rendered" | grep -q "rovnice $version" ||
+  { echo "the manual page's footer does not name rovnice $version" >&2; exit 1; }
+# whatis and apropos show the NAME line as man-db's lexgrog reads it.
+if ! command -v lexgrog >/dev/null; then
+  echo "installed and rendered; the NAME line is not checked: lexgrog (man-db) is missing"
+  exit 77
+fi
+name_line=$(lexgrog "$page")
+expected="$page: \"rovnice - solve the linear equation a*x + b = 0\""
+[ "$name_line" = "$expected" ] ||
+  { echo "whatis would show: $name_line; expected: $expected" >&2; exit 1; }
 echo "installed and rendered"
