@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/failure_capture.h"
 #include "support/memory_port.h"
 #include "textio/failure.h"
 
@@ -65,18 +66,25 @@ TEST_F(ConsoleTest, TokensHoldAtMost64Bytes) {
 }
 
 TEST_F(ConsoleTest, InvalidTokenStoresTheCodeAndReadingGoesOn) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   Console& console = Open("3,4\n5 6\n");
   ReadReal(console);
   EXPECT_EQ(console.pending_result, kInvalidNumericInput);
   EXPECT_EQ(ToDouble(ReadReal(console)), 5.0);
-  EXPECT_THROW(CheckPoint(console), EInOutError);
+  const std::optional<Failure> failure = testing::CatchFailure([&] { CheckPoint(console); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, "EInOutError");
+  EXPECT_EQ(failure->code, kInvalidNumericInput);
   EXPECT_EQ(console.pending_result, 0);
-  EXPECT_NO_THROW(CheckPoint(console));
+  EXPECT_FALSE(testing::CatchFailure([&] { CheckPoint(console); }).has_value());
 }
 
 TEST_F(ConsoleTest, OverflowIsRaisedWhileReading) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   Console& console = Open("1e5000 2");
-  EXPECT_THROW(ReadReal(console), EOverflow);
+  const std::optional<Failure> failure = testing::CatchFailure([&] { ReadReal(console); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, "EOverflow");
   EXPECT_EQ(ToDouble(ReadReal(console)), 2.0);
 }
 
@@ -181,13 +189,11 @@ TEST_F(ConsoleTest, WriteFailureIsPendingUntilTheCheckPoint) {
   EXPECT_EQ(console.pending_result, 0);
   Flush(console);
   EXPECT_EQ(console.pending_result, 28);
-  try {
-    CheckPoint(console);
-    FAIL();
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.Code(), 28);
-    EXPECT_EQ(failure.Message(), "I/O error 28");
-  }
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
+  const std::optional<Failure> failure = testing::CatchFailure([&] { CheckPoint(console); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, 28);
+  EXPECT_EQ(failure->message.View(), "I/O error 28");
 }
 
 TEST_F(ConsoleTest, WriteThatAcceptsNothingIsAnError) {
@@ -207,14 +213,15 @@ TEST(FailureMessages, NameTheCommonCodes) {
       {kInvalidNumericInput, "Invalid numeric input"},
       {kSystemErrorCodes.access_denied, "File access denied"},
       {kSystemErrorCodes.not_permitted, "File access denied"},
+      {kSystemErrorCodes.not_capable, "File access denied"},
       {kCannotOpenOutput, "I/O error 105"},
       {kSystemErrorCodes.write_fault, "I/O error " + std::to_string(kSystemErrorCodes.write_fault)},
       {32, "I/O error 32"},
       {9, "I/O error 9"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(EInOutError(c.code, 0).Message(), c.message);
-  EXPECT_EQ(EOverflow(0).Message(), "Floating point overflow");
-  EXPECT_EQ(EInvalidOp(0).Message(), "Invalid floating point operation");
+  for (const auto& c : kCases) EXPECT_EQ(InOutFailure(c.code).message.View(), c.message);
+  EXPECT_EQ(OverflowFailure().message.View(), "Floating point overflow");
+  EXPECT_EQ(InvalidOpFailure().message.View(), "Invalid floating point operation");
 }
 
 }  // namespace

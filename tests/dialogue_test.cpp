@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/failure_capture.h"
 #include "support/memory_port.h"
 #include "support/output_shapes.h"
 #include "support/run_cases.h"
@@ -25,7 +26,7 @@ struct Outcome {
 Outcome RunWith(MemoryPort& port) {
   Console console;
   console.port = port.Port();
-  const int exit_code = RunProgram(console, "rovnice");
+  const int exit_code = testing::RunInProcess(console, "rovnice");
   return {exit_code, port.Output(), port.error};
 }
 
@@ -81,6 +82,7 @@ TEST(Dialogue, SetsFullExtendedPrecisionAtStart) {
 }
 
 TEST(Dialogue, Failures) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   for (const testing::FailedRun& c : testing::kFailedRuns) {
     const Outcome run = RunOn(c.input);
     EXPECT_EQ(run.exit_code, 1) << c.input;
@@ -90,6 +92,7 @@ TEST(Dialogue, Failures) {
 }
 
 TEST(Dialogue, InvalidTokenIsReportedOnlyAfterTheWholeSecondLine) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   MemoryPort port;
   port.input = "3,4\n5 rest\nnext\n";
   port.line_per_read = true;
@@ -99,6 +102,7 @@ TEST(Dialogue, InvalidTokenIsReportedOnlyAfterTheWholeSecondLine) {
 }
 
 TEST(Dialogue, OverflowIsReportedBeforeTheSecondTokenIsRead) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   MemoryPort port;
   port.input = "1e400 2\n";
   port.read_limit = 6;
@@ -116,6 +120,7 @@ TEST(Dialogue, WaitsForOneMoreLineAfterTheResult) {
 }
 
 TEST(Dialogue, OutputThatCannotBeWrittenIsAFailure) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   MemoryPort port;
   port.input = "3 4\n\n";
   port.write_failure = 28;
@@ -125,6 +130,7 @@ TEST(Dialogue, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 TEST(Dialogue, ShortWritesLoseNothing) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   for (const std::size_t limit : {1, 5}) {
     MemoryPort port;
     port.input = "3,4\n5\n";
@@ -138,6 +144,7 @@ TEST(Dialogue, ShortWritesLoseNothing) {
 }
 
 TEST(Dialogue, UnknownOutputDeviceFailsAtThePrompt) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   MemoryPort port;
   port.input = "3 4\n\n";
   port.output_kind = DeviceKind::kUnknown;
@@ -148,6 +155,7 @@ TEST(Dialogue, UnknownOutputDeviceFailsAtThePrompt) {
 }
 
 TEST(Dialogue, ReadFailureIsReportedAfterTheLine) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   MemoryPort port;
   port.read_failures = {21, 21, 21};
   const Outcome run = RunWith(port);
@@ -157,6 +165,7 @@ TEST(Dialogue, ReadFailureIsReportedAfterTheLine) {
 }
 
 TEST(Dialogue, ReportNamesWhereTheFailureWasRaised) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   // Overflow on reading a coefficient and overflow of the quotient come from different places.
   const std::string reading = RunOn("1e400 1\n").error;
   const std::string quotient = RunOn("1e-310 1\n").error;

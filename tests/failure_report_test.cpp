@@ -8,10 +8,9 @@ namespace rovnice {
 namespace {
 
 // A failure with any message, to try the report's rules beyond the program's own messages.
-class TestFailure : public Exception {
- public:
-  explicit TestFailure(std::string_view message) : Exception("ETest", message, 0x1A2B) {}
-};
+Failure TestFailure(std::string_view message) {
+  return {"ETest", FailureMessage(message), 0, 0x1A2B};
+}
 
 TEST(FailureReport, AddsAFinalPointOnlyWhereTheMessageLacksOne) {
   const struct {
@@ -46,7 +45,11 @@ TEST(FailureReport, OverlongModuleNameIsCutAndTheMessageKept) {
 TEST(FailureReport, ModuleNameIsTheFileNameCutToTheLongestThereIs) {
   EXPECT_EQ(ExecutableName("/usr/local/bin/rovnice").View(), "rovnice");
   EXPECT_EQ(ExecutableName("rovnice").View(), "rovnice");
+#ifdef __wasi__
+  EXPECT_EQ(ExecutableName(nullptr).View(), "rovnice.wasm");
+#else
   EXPECT_EQ(ExecutableName(nullptr).View(), "rovnice");
+#endif
   const std::string name(kCut + 1, 'n');
   EXPECT_EQ(ExecutableName(("/tmp/" + name).c_str()).View(), name.substr(0, kCut));
   EXPECT_EQ(ExecutableName(("/tmp/" + name.substr(1)).c_str()).View(), name.substr(1));

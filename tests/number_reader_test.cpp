@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "support/failure_capture.h"
 #include "textio/real_store.h"
 
 namespace rovnice {
@@ -142,8 +143,10 @@ TEST(NumberValue, BeyondTheExtendedRangeOverflows) {
 }
 
 TEST(NumberValue, StoringPastTheDoubleRangeOverflows) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
   for (const char* token : {"1e400", "1.8e308", "-1e309"}) {
-    EXPECT_THROW(StoreToDouble(ExtendedValue(token)), EOverflow) << token;
+    const auto failure = testing::CatchFailure([&] { StoreToDouble(ExtendedValue(token)); });
+    EXPECT_TRUE(failure.has_value() && failure->kind == "EOverflow") << token;
   }
   EXPECT_EQ(StoreToDouble(kInfinity), std::numeric_limits<double>::infinity());
   EXPECT_EQ(StoreToDouble(-kInfinity), -std::numeric_limits<double>::infinity());

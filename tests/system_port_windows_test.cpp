@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/failure_capture.h"
 #include "support/output_shapes.h"
 #include "textio/console.h"
 #include "textio/failure.h"
@@ -73,7 +74,7 @@ class WindowsPortTest : public ::testing::Test {
     return console;
   }
 
-  static std::string MessageOf(int code) { return std::string(EInOutError(code, 0).Message()); }
+  static std::string MessageOf(int code) { return std::string(InOutFailure(code).message.View()); }
 
   SystemPort port_ = NativePort();
   Console console_ = NativeConsole();
@@ -219,12 +220,10 @@ TEST(WindowsProcess, FailureAddressesLieInsideTheImage) {
   const auto* image = reinterpret_cast<const unsigned char*>(::GetModuleHandleW(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-  try {
-    RaiseOverflow();
-  } catch (const EOverflow& failure) {
-    EXPECT_GT(failure.Address(), 0u);
-    EXPECT_LT(failure.Address(), headers->OptionalHeader.SizeOfImage);
-  }
+  const std::optional<Failure> failure = testing::CatchFailure([] { RaiseOverflow(); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_GT(failure->address, 0u);
+  EXPECT_LT(failure->address, headers->OptionalHeader.SizeOfImage);
 }
 
 // The built rovnice.exe: two directories up from this test's own executable.

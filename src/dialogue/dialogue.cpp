@@ -1,5 +1,7 @@
 #include "dialogue/dialogue.h"
 
+#include <cstdlib>
+
 #include "dialogue/failure_report.h"
 #include "solver/solve_equation.h"
 #include "textio/extended.h"
@@ -28,18 +30,34 @@ void Dialogue(Console& console) {
   CheckPoint(console);  // output that could not be written is a failure, not a success
 }
 
+// What the top level's handler needs to report a failure and end the run.
+struct TopLevel {
+  Console& console;
+  std::string_view module;
+  EndRun end_run;
+};
+
+void ReportAndEnd(const Failure& failure, void* context) {
+  const TopLevel& top = *static_cast<const TopLevel*>(context);
+  Flush(top.console);  // a failed write here cannot be reported any more: the report comes first
+  WriteError(top.console, FormatFailureReport(failure, top.module).View());
+  top.end_run(1);
+}
+
 }  // namespace
 
-int RunProgram(Console& console, std::string_view module) {
+void EndProcess(int exit_code) {
+  // Standard output has been written out by now, and nothing else holds a buffer.
+  std::_Exit(exit_code);
+}
+
+int RunProgram(Console& console, std::string_view module, EndRun end_run) {
   UseFullExtendedPrecision();
-  try {
-    Dialogue(console);
-    return 0;
-  } catch (const Exception& failure) {
-    Flush(console);
-    WriteError(console, FormatFailureReport(failure, module).View());
-    return 1;
-  }
+  TopLevel top{console, module, end_run};
+  const InstalledHandler previous = InstallFailureHandler({ReportAndEnd, &top});
+  Dialogue(console);
+  InstallFailureHandler(previous);
+  return 0;
 }
 
 }  // namespace rovnice

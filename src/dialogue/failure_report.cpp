@@ -1,17 +1,19 @@
 #include "dialogue/failure_report.h"
 
+#include <algorithm>
+
 namespace rovnice {
 
-FailureReport FormatFailureReport(const Exception& failure, std::string_view module) {
+FailureReport FormatFailureReport(const Failure& failure, std::string_view module) {
   FailureReport report;
   report.Append("Exception ");
-  report.Append(failure.Kind());
+  report.Append(failure.kind);
   report.Append(" in module ");
-  report.Append(module.substr(0, kLongestModuleName));
+  report.Append(std::string_view(module.data(), std::min(module.size(), kLongestModuleName)));
   report.Append(" at ");
-  report.AppendHex8(failure.Address());
+  report.AppendHex8(failure.address);
   report.Append(".\r\n");
-  const std::string_view message = failure.Message();
+  const std::string_view message = failure.message.View();
   report.Append(message);
   if (!message.empty() && !message.ends_with('.')) report.Append('.');
   report.Append("\r\n\r\n");

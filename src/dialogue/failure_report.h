@@ -17,6 +17,6 @@ using FailureReport = FixedText<512>;
 
 // "Exception <kind> in module <module> at <address>." CR LF, the message with a final "." added
 // where it has none, CR LF, and an empty line.
-FailureReport FormatFailureReport(const Exception& failure, std::string_view module);
+FailureReport FormatFailureReport(const Failure& failure, std::string_view module);
 
 }  // namespace rovnice

@@ -1,49 +1,67 @@
 #include "textio/failure.h"
 
-#include <algorithm>
+#include <cstdlib>
 
-#include "textio/fixed_text.h"
 #include "textio/system_port.h"
 
 namespace rovnice {
-Exception::Exception(std::string_view kind, std::string_view message, std::uintptr_t address)
-    : kind_(kind), message_size_(std::min(message.size(), sizeof message_)), address_(address) {
-  std::copy_n(message.data(), message_size_, message_);
-}
-
 namespace {
 
-// The text of an I/O failure: a fixed text for the codes users meet most, else the code itself.
-FixedText<40> InOutMessage(int code) {
-  if (code == kInvalidNumericInput) return FixedText<40>("Invalid numeric input");
-  if (code == kSystemErrorCodes.access_denied || code == kSystemErrorCodes.not_permitted)
-    return FixedText<40>("File access denied");
-  FixedText<40> text("I/O error ");
-  text.AppendInteger(code);
-  return text;
+// The handler the top level installed: with the streams' state, the program's only global state.
+InstalledHandler installed;
+
+[[noreturn]] void Raise(const Failure& failure) {
+  if (installed.handler != nullptr) installed.handler(failure, installed.context);
+  std::abort();  // no handler, or one that returned: the run cannot go on
 }
 
 }  // namespace
 
-EInOutError::EInOutError(int code, std::uintptr_t address)
-    : Exception("EInOutError", InOutMessage(code).View(), address), code_(code) {}
-
-EOverflow::EOverflow(std::uintptr_t address)
-    : Exception("EOverflow", "Floating point overflow", address) {}
-
-EInvalidOp::EInvalidOp(std::uintptr_t address)
-    : Exception("EInvalidOp", "Invalid floating point operation", address) {}
-
-ROVNICE_OUT_OF_LINE void RaiseInOutError(int code) {
-  throw EInOutError(code, ImageOffset(ROVNICE_CALLER_ADDRESS()));
+InstalledHandler InstallFailureHandler(InstalledHandler handler) {
+  const InstalledHandler previous = installed;
+  installed = handler;
+  return previous;
 }
 
-ROVNICE_OUT_OF_LINE void RaiseOverflow() {
-  throw EOverflow(ImageOffset(ROVNICE_CALLER_ADDRESS()));
+// The text of an I/O failure: a fixed text for the codes users meet most, else the code itself.
+Failure InOutFailure(int code) {
+  Failure failure{"EInOutError", FailureMessage(), code, 0};
+  if (code == kInvalidNumericInput) {
+    failure.message.Append("Invalid numeric input");
+  } else if (code == kSystemErrorCodes.access_denied || code == kSystemErrorCodes.not_permitted ||
+             code == kSystemErrorCodes.not_capable) {
+    failure.message.Append("File access denied");
+  } else {
+    failure.message.Append("I/O error ");
+    failure.message.AppendInteger(code);
+  }
+  return failure;
 }
 
-ROVNICE_OUT_OF_LINE void RaiseInvalidOp() {
-  throw EInvalidOp(ImageOffset(ROVNICE_CALLER_ADDRESS()));
+Failure OverflowFailure() {
+  return {"EOverflow", FailureMessage("Floating point overflow"), 0, 0};
+}
+
+Failure InvalidOpFailure() {
+  return {"EInvalidOp", FailureMessage("Invalid floating point operation"), 0, 0};
+}
+
+ROVNICE_OUT_OF_LINE void RaiseInOutError(int code, std::source_location site) {
+  Failure failure = InOutFailure(code);
+  failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
+  Raise(failure);
+}
+
+ROVNICE_OUT_OF_LINE void RaiseOverflow(std::source_location site) {
+  Failure failure = OverflowFailure();
+  failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
+  Raise(failure);
+}
+
+ROVNICE_OUT_OF_LINE void RaiseInvalidOp(std::source_location site) {
+  Failure failure = InvalidOpFailure();
+  failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
+  Raise(failure);
 }
 
 }  // namespace rovnice

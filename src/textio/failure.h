@@ -1,9 +1,13 @@
-// The failure kinds.  A failure travels as a C++ exception from where it is raised to the top
-// level, which reports its kind, message and the code address of the raise site.
+// The failure kinds, and the one path a failure takes: from its raise site straight to the handler
+// the top level installed, which reports it and ends the run.  Nothing between the two runs again,
+// so nothing is unwound: the program is built without C++ exceptions.
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string_view>
+
+#include "textio/fixed_text.h"
 
 namespace rovnice {
 
@@ -11,45 +15,38 @@ namespace rovnice {
 inline constexpr int kInvalidNumericInput = 106;
 inline constexpr int kCannotOpenOutput = 105;
 
-class Exception {
- public:
-  std::string_view Kind() const { return kind_; }
-  std::string_view Message() const { return {message_, message_size_}; }
-  // Where the failure was raised, as an offset from the start of the executable's image.
-  std::uintptr_t Address() const { return address_; }
+using FailureMessage = FixedText<40>;
 
- protected:
-  Exception(std::string_view kind, std::string_view message, std::uintptr_t address);
-
- private:
-  std::string_view kind_;
-  char message_[40];
-  std::size_t message_size_;
-  std::uintptr_t address_;
+struct Failure {
+  std::string_view kind;  // EInOutError, EOverflow or EInvalidOp
+  FailureMessage message;
+  int code;                // the stream result of an EInOutError, else 0
+  std::uintptr_t address;  // the raise site, as the platform names it (system_port.h)
 };
 
-class EInOutError : public Exception {
- public:
-  EInOutError(int code, std::uintptr_t address);
-  int Code() const { return code_; }
-
- private:
-  int code_;
+// What ends the run after a failure.  It must not return: the program's reports and ends the
+// process; a test's may take control back to where the test began.
+using FailureHandler = void (*)(const Failure& failure, void* context);
+struct InstalledHandler {
+  FailureHandler handler = nullptr;
+  void* context = nullptr;
 };
 
-class EOverflow : public Exception {
- public:
-  explicit EOverflow(std::uintptr_t address);
-};
+// Installs a handler and returns the one it replaces.
+InstalledHandler InstallFailureHandler(InstalledHandler handler);
 
-class EInvalidOp : public Exception {
- public:
-  explicit EInvalidOp(std::uintptr_t address);
-};
+// The failures, built as their kinds' rules say, with no raise site yet.
+Failure InOutFailure(int code);
+Failure OverflowFailure();
+Failure InvalidOpFailure();
 
-// The raise functions record their caller as the raise site.
-[[noreturn]] void RaiseInOutError(int code);
-[[noreturn]] void RaiseOverflow();
-[[noreturn]] void RaiseInvalidOp();
+// Each hands its failure, with its caller as the raise site, to the installed handler.  Without
+// one, or should the handler return, the process aborts.  The source position is the caller's, for
+// a platform whose code has no address to name the site by; an inline function that raises for its
+// caller passes its own caller's on.
+[[noreturn]] void RaiseInOutError(int code,
+                                  std::source_location site = std::source_location::current());
+[[noreturn]] void RaiseOverflow(std::source_location site = std::source_location::current());
+[[noreturn]] void RaiseInvalidOp(std::source_location site = std::source_location::current());
 
 }  // namespace rovnice

@@ -15,7 +15,7 @@ bool IsDigit(char c) {
 std::string_view TakeDigits(std::string_view& text) {
   std::size_t count = 0;
   while (count < text.size() && IsDigit(text[count])) ++count;
-  const std::string_view digits = text.substr(0, count);
+  const std::string_view digits(text.data(), count);  // count ≤ text.size()
   text.remove_prefix(count);
   return digits;
 }

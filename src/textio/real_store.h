@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <source_location>
 
 #include "textio/extended.h"
 #include "textio/failure.h"
@@ -10,10 +11,12 @@ namespace rovnice {
 
 // Rounds value to the nearest double.  A finite value too large for a double raises EOverflow;
 // infinity stays infinity; a value below the double range becomes a denormal or zero.  Inline,
-// so that the report names the store that overflowed.
-inline double StoreToDouble(Extended value) {
+// and passing its caller's source position on, so that the report names the store that
+// overflowed.
+inline double StoreToDouble(Extended value,
+                            std::source_location site = std::source_location::current()) {
   const double stored = ToDouble(value);
-  if (std::isinf(stored) && !IsInf(value)) RaiseOverflow();
+  if (std::isinf(stored) && !IsInf(value)) RaiseOverflow(site);
   return stored;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <span>
 
 #include "textio/fixed_text.h"
@@ -38,6 +39,7 @@ struct SystemErrorCodes {
   int broken_pipe;    // a read failing with it is end of input
   int access_denied;  // reported as "File access denied"
   int not_permitted;  // also reported as "File access denied"
+  int not_capable;    // a right the process was not given (WASI): "File access denied" too
   int write_fault;    // stored for a write that accepted no byte at all
 };
 extern const SystemErrorCodes kSystemErrorCodes;
@@ -48,24 +50,22 @@ inline constexpr std::size_t kLongestFileName = 255;
 using FileName = FixedText<kLongestFileName>;
 FileName ExecutableName(const char* argument_zero);
 
-// The address of the first byte of the executable's image.
-std::uintptr_t ImageStart();
+// The report's address for a raise site, the same in every run of one build.  The raise function is
+// kept out of line (ROVNICE_OUT_OF_LINE) and passes the address its call returns to
+// (ROVNICE_CALLER_ADDRESS()) and its caller's source position; the platform names the site by
+// whichever it has: an offset into the executable's image, or where code has no address in memory
+// (WebAssembly), a number made of the source file and line.
+std::uintptr_t RaiseSiteAddress(const void* return_address, std::source_location site);
 
-// Where a raise function was called from, as an offset into the executable's image: the raise
-// function is kept out of line (ROVNICE_OUT_OF_LINE) and takes the address its call returns to
-// (ROVNICE_CALLER_ADDRESS()).  These two are the compiler's facts.
-#if defined(__GNUC__)
+// The two compiler facts the raise functions need.
+#if defined(__wasm__)
+#define ROVNICE_OUT_OF_LINE [[gnu::noinline]]
+#define ROVNICE_CALLER_ADDRESS() nullptr  // wasm code has no address to return to
+#elif defined(__GNUC__)
 #define ROVNICE_OUT_OF_LINE [[gnu::noinline]]
 #define ROVNICE_CALLER_ADDRESS() __builtin_return_address(0)
-#elif defined(_MSC_VER)
-#include <intrin.h>
-#define ROVNICE_OUT_OF_LINE __declspec(noinline)
-#define ROVNICE_CALLER_ADDRESS() _ReturnAddress()
 #else
 #error "no way known to this compiler to take a function's return address"
 #endif
-inline std::uintptr_t ImageOffset(const void* code) {
-  return reinterpret_cast<std::uintptr_t>(code) - ImageStart();
-}
 
 }  // namespace rovnice

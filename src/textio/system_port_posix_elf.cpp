@@ -53,17 +53,21 @@ constinit const SystemErrorCodes kSystemErrorCodes = {
     .broken_pipe = EPIPE,
     .access_denied = EACCES,
     .not_permitted = EPERM,
+    .not_capable = EACCES,  // no such code here
     .write_fault = EIO,
 };
 
 FileName ExecutableName(const char* argument_zero) {
-  const std::string_view path = argument_zero != nullptr ? argument_zero : "rovnice";
+  std::string_view path = argument_zero != nullptr ? argument_zero : "rovnice";
   const std::size_t slash = path.rfind('/');
-  return FileName(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  return FileName(path);
 }
 
-std::uintptr_t ImageStart() {
-  return reinterpret_cast<std::uintptr_t>(__executable_start);
+// An offset into the executable's image, which stays the same wherever the image is loaded.
+std::uintptr_t RaiseSiteAddress(const void* return_address, std::source_location) {
+  return reinterpret_cast<std::uintptr_t>(return_address) -
+         reinterpret_cast<std::uintptr_t>(__executable_start);
 }
 
 }  // namespace rovnice

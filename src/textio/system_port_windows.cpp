@@ -67,7 +67,8 @@ SystemPort NativePort() {
 constinit const SystemErrorCodes kSystemErrorCodes = {
     .broken_pipe = ERROR_BROKEN_PIPE,
     .access_denied = ERROR_ACCESS_DENIED,
-    .not_permitted = ERROR_ACCESS_DENIED,  // Windows has the one code for both
+    .not_permitted = ERROR_ACCESS_DENIED,  // Windows has the one code for all three
+    .not_capable = ERROR_ACCESS_DENIED,
     .write_fault = ERROR_WRITE_FAULT,
 };
 
@@ -78,10 +79,9 @@ FileName ExecutableName(const char*) {
   std::array<wchar_t, kLongestPath> path;
   const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), kLongestPath);
   if (length == 0 || length >= kLongestPath) return FileName(kFallback);
-  const std::wstring_view whole(path.data(), length);
-  const std::size_t separator = whole.find_last_of(L"\\/");
-  const std::wstring_view name =
-      separator == std::wstring_view::npos ? whole : whole.substr(separator + 1);
+  std::wstring_view name(path.data(), length);
+  const std::size_t separator = name.find_last_of(L"\\/");
+  if (separator != std::wstring_view::npos) name.remove_prefix(separator + 1);
   // The report is written in the console's OEM code page; a character it lacks becomes a
   // look-alike ("Ř" becomes "R") or "?".
   std::array<char, kLongestFileName * 4> bytes;
@@ -92,8 +92,10 @@ FileName ExecutableName(const char*) {
   return FileName(std::string_view(bytes.data(), static_cast<std::size_t>(size)));
 }
 
-std::uintptr_t ImageStart() {
-  return reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
+// An offset into the executable's image, which stays the same wherever the image is loaded.
+std::uintptr_t RaiseSiteAddress(const void* return_address, std::source_location) {
+  return reinterpret_cast<std::uintptr_t>(return_address) -
+         reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
 }
 
 }  // namespace rovnice

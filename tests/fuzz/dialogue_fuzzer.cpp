@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogue/dialogue.h"
+#include "support/failure_capture.h"
 #include "support/memory_port.h"
 #include "support/output_shapes.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   rovnice::Console console;
   console.port = port.Port();
-  const int exit_code = rovnice::RunProgram(console, "rovnice");
+  const int exit_code = rovnice::testing::RunInProcess(console, "rovnice");
 
   const std::string output = port.Output();
   const std::string prompt = "Zadej a,b: ";
