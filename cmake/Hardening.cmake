@@ -11,7 +11,9 @@ include(CheckLinkerFlag)
 
 set(ROVNICE_HARDENING_COMPILE_OPTIONS "")
 set(ROVNICE_HARDENING_LINK_OPTIONS "")
-if(ROVNICE_HARDENED AND NOT ROVNICE_SANITIZE AND NOT ROVNICE_FUZZ)
+# WebAssembly needs none of it: its call stack and code lie outside the memory a program can
+# write, and its module is all there is to load (it is static by nature).
+if(ROVNICE_HARDENED AND NOT ROVNICE_SANITIZE AND NOT ROVNICE_FUZZ AND NOT ROVNICE_WASM)
   set(CMAKE_REQUIRED_QUIET ON)
   set(flags -fstack-protector-strong -fcf-protection)
   # Windows probes every large stack frame page by page already (__chkstk), and MinGW's GCC 12
@@ -63,7 +65,7 @@ endif()
 
 function(rovnice_harden target)
   target_link_options(${target} PRIVATE ${ROVNICE_HARDENING_LINK_OPTIONS})
-  if(ROVNICE_STATIC)
+  if(ROVNICE_STATIC AND NOT ROVNICE_WASM)
     if(ROVNICE_HAS_STATIC_PIE)
       set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)  # -fPIE
       target_link_options(${target} PRIVATE -static-pie)

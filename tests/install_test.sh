@@ -3,13 +3,14 @@
 # and the manual page, which renders without a warning.
 set -euo pipefail
 build=$1
-shift
+name=$2  # the program's file name: rovnice, or rovnice.wasm
+shift 2
 emulator=("$@")  # the command that runs a program built for another processor, if any
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-test -x "$prefix/bin/rovnice"
-test "$(printf '3 4\n\n' | "${emulator[@]}" "$prefix/bin/rovnice")" = "$(printf 'Zadej a,b: x =  -1.33\r\n')"
+test -x "$prefix/bin/$name"
+test "$(printf '3 4\n\n' | "${emulator[@]}" "$prefix/bin/$name")" = "$(printf 'Zadej a,b: x =  -1.33\r\n')"
 page="$prefix/share/man/man1/rovnice.1"
 test -f "$page"
 warnings=$(groff -ww -z -man "$page" 2>&1)

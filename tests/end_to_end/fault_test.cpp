@@ -72,11 +72,23 @@ TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
 // opens files of its own on it), and Windows has no file size limit per process; the Windows
 // layer's missing and invalid handles are tested in the program's own process instead.
 
+// node opens /dev/null on a standard descriptor that is closed when it starts, before the program
+// runs: under WASI a missing standard stream cannot reach the program.
+#if ROVNICE_TARGET_WASI
+#define ROVNICE_SKIP_UNDER_WASI(why) GTEST_SKIP() << why
+#else
+#define ROVNICE_SKIP_UNDER_WASI(why) static_cast<void>(0)
+#endif
+constexpr const char* kNodeFillsClosedStreams =
+    "node opens /dev/null on a closed standard descriptor before the program starts";
+
 TEST(Faults, StandardOutputClosedFailsToOpen) {
+  ROVNICE_SKIP_UNDER_WASI(kNodeFillsClosedStreams);
   ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
 }
 
 TEST(Faults, StandardInputClosed) {
+  ROVNICE_SKIP_UNDER_WASI(kNodeFillsClosedStreams);
   int output_pipe[2];
   OpenPipe(output_pipe);
   const Outcome outcome = RunWired("", output_pipe[1], -1);
@@ -104,7 +116,7 @@ TEST(Faults, FileThatCannotGrow) {
     const rlimit limit{5, 5};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
-  ExpectReport(outcome, "EInOutError", "I/O error 27");
+  ExpectReport(outcome, "EInOutError", kFileTooLargeMessage);
   lseek(output, 0, SEEK_SET);
   EXPECT_EQ(ReadAll(output), "Zadej");  // what fitted under the limit
   close(output);

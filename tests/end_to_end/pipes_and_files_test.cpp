@@ -126,11 +126,14 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
 }
 
 // The report's address is where the failure was raised, as an offset into the executable's image:
-// the same in every run, wherever the system loads the image, and inside the file.
+// the same in every run, wherever the system loads the image, and inside the file.  A WebAssembly
+// program's code has no address: there the number names the raise site by source file and line.
+// Either way three raise sites give three addresses.
 TEST(EndToEnd, ReportAddressIsTheSameOffsetIntoTheImageInEveryRun) {
   struct stat file;
   ASSERT_EQ(stat(ExecutablePath(), &file), 0);
   const std::regex address_pattern(" at ([0-9A-F]{8})\\.\r\n");
+  std::set<std::string> sites;
   for (const char* input : {"3,4\n", "1e400 1\n", "1e-310 1\n"}) {
     std::string first;
     for (int run = 0; run < 3; ++run) {
@@ -139,11 +142,15 @@ TEST(EndToEnd, ReportAddressIsTheSameOffsetIntoTheImageInEveryRun) {
       ASSERT_TRUE(std::regex_search(outcome.error, match, address_pattern)) << outcome.error;
       const unsigned long offset = std::stoul(match[1], nullptr, 16);
       EXPECT_GT(offset, 0u) << input;
-      EXPECT_LT(offset, static_cast<unsigned long>(file.st_size)) << input;
+      if (!ROVNICE_TARGET_WASI) {
+        EXPECT_LT(offset, static_cast<unsigned long>(file.st_size)) << input;
+      }
       if (run == 0) first = match[1];
       EXPECT_EQ(match[1], first) << input << ", run " << run;
     }
+    sites.insert(first);
   }
+  EXPECT_EQ(sites.size(), 3u) << "the check point, the store of a and the quotient's store";
 }
 
 // True where the program under test is a position-independent ELF executable run natively, whose

@@ -72,6 +72,10 @@ TEST(Terminal, EndOfInputEndsTheWait) {
 }
 
 TEST(Terminal, GoesAwayAfterThePrompt) {
+#if ROVNICE_TARGET_WASI
+  GTEST_SKIP() << "under node the hang-up ends the runtime with SIGHUP before the program sees a "
+                  "failed write";
+#endif
   int error_pipe[2];
   OpenPipe(error_pipe);
   TerminalSession terminal(error_pipe[1]);

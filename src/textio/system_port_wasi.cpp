@@ -1,0 +1,86 @@
+// The operating-system layer for WebAssembly programs on WASI (preview 1), run by node, wasmtime,
+// wasmer or any other runtime: descriptors 0, 1 and 2 through WASI's own calls, WASI's own error
+// numbers, and raise sites named by their source file and line, since wasm code has no address in
+// memory.
+#include <wasi/api.h>
+
+#include <string_view>
+
+#include "textio/system_port.h"
+
+namespace rovnice {
+namespace {
+
+long WasiRead(void*, int stream, std::span<unsigned char> into) {
+  const __wasi_iovec_t vector{into.data(), into.size()};
+  for (;;) {
+    __wasi_size_t count = 0;
+    const __wasi_errno_t error = __wasi_fd_read(stream, &vector, 1, &count);
+    if (error == __WASI_ERRNO_SUCCESS) return static_cast<long>(count);
+    if (error != __WASI_ERRNO_INTR) return -static_cast<long>(error);
+  }
+}
+
+long WasiWrite(void*, int stream, std::span<const unsigned char> bytes) {
+  const __wasi_ciovec_t vector{bytes.data(), bytes.size()};
+  for (;;) {
+    __wasi_size_t count = 0;
+    const __wasi_errno_t error = __wasi_fd_write(stream, &vector, 1, &count);
+    if (error == __WASI_ERRNO_SUCCESS) return static_cast<long>(count);
+    if (error != __WASI_ERRNO_INTR) return -static_cast<long>(error);
+  }
+}
+
+// A runtime shows a terminal as a character device, a file as a regular file and a pipe as a
+// socket stream.
+DeviceKind WasiDeviceKind(void*, int stream) {
+  __wasi_fdstat_t status;
+  if (__wasi_fd_fdstat_get(stream, &status) != __WASI_ERRNO_SUCCESS) return DeviceKind::kUnknown;
+  switch (status.fs_filetype) {
+    case __WASI_FILETYPE_CHARACTER_DEVICE:
+      return DeviceKind::kCharacterDevice;
+    case __WASI_FILETYPE_REGULAR_FILE:
+      return DeviceKind::kDiskFile;
+    case __WASI_FILETYPE_SOCKET_STREAM:
+      return DeviceKind::kPipe;
+    default:
+      return DeviceKind::kUnknown;
+  }
+}
+
+// FNV-1a: a fixed, portable hash of a file name.
+constexpr std::uint32_t HashOf(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+SystemPort NativePort() {
+  return {nullptr, WasiRead, WasiWrite, WasiDeviceKind};  // WASI has no signals to ignore
+}
+
+constinit const SystemErrorCodes kSystemErrorCodes = {
+    .broken_pipe = __WASI_ERRNO_PIPE,
+    .access_denied = __WASI_ERRNO_ACCES,
+    .not_permitted = __WASI_ERRNO_PERM,
+    .not_capable = __WASI_ERRNO_NOTCAPABLE,
+    .write_fault = __WASI_ERRNO_IO,
+};
+
+// The runtime passes the module's path as the first argument.
+FileName ExecutableName(const char* argument_zero) {
+  std::string_view path = argument_zero != nullptr ? argument_zero : "rovnice.wasm";
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  return FileName(path);
+}
+
+// The high 16 bits from the source file's name (as the build records it, without the build's own
+// folders), the low 16 bits its line.
+std::uintptr_t RaiseSiteAddress(const void*, std::source_location site) {
+  return (HashOf(site.file_name()) & 0xFFFF'0000u) | (site.line() & 0xFFFFu);
+}
+
+}  // namespace rovnice
