@@ -46,19 +46,19 @@ Failure InvalidOpFailure() {
   return {"EInvalidOp", FailureMessage("Invalid floating point operation"), 0, 0};
 }
 
-ROVNICE_OUT_OF_LINE void RaiseInOutError(int code, std::source_location site) {
+ROVNICE_OUT_OF_LINE void RaiseInOutError(int code, SourcePosition site) {
   Failure failure = InOutFailure(code);
   failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
   Raise(failure);
 }
 
-ROVNICE_OUT_OF_LINE void RaiseOverflow(std::source_location site) {
+ROVNICE_OUT_OF_LINE void RaiseOverflow(SourcePosition site) {
   Failure failure = OverflowFailure();
   failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
   Raise(failure);
 }
 
-ROVNICE_OUT_OF_LINE void RaiseInvalidOp(std::source_location site) {
+ROVNICE_OUT_OF_LINE void RaiseInvalidOp(SourcePosition site) {
   Failure failure = InvalidOpFailure();
   failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
   Raise(failure);

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "textio/fixed_text.h"
+#include "textio/system_port.h"
 
 namespace rovnice {
 
@@ -44,9 +44,8 @@ Failure InvalidOpFailure();
 // one, or should the handler return, the process aborts.  The source position is the caller's, for
 // a platform whose code has no address to name the site by; an inline function that raises for its
 // caller passes its own caller's on.
-[[noreturn]] void RaiseInOutError(int code,
-                                  std::source_location site = std::source_location::current());
-[[noreturn]] void RaiseOverflow(std::source_location site = std::source_location::current());
-[[noreturn]] void RaiseInvalidOp(std::source_location site = std::source_location::current());
+[[noreturn]] void RaiseInOutError(int code, SourcePosition site = ROVNICE_CALL_SITE());
+[[noreturn]] void RaiseOverflow(SourcePosition site = ROVNICE_CALL_SITE());
+[[noreturn]] void RaiseInvalidOp(SourcePosition site = ROVNICE_CALL_SITE());
 
 }  // namespace rovnice

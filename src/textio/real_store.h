@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cmath>
-#include <source_location>
 
 #include "textio/extended.h"
 #include "textio/failure.h"
+#include "textio/system_port.h"
 
 namespace rovnice {
 
@@ -13,8 +13,7 @@ namespace rovnice {
 // infinity stays infinity; a value below the double range becomes a denormal or zero.  Inline,
 // and passing its caller's source position on, so that the report names the store that
 // overflowed.
-inline double StoreToDouble(Extended value,
-                            std::source_location site = std::source_location::current()) {
+inline double StoreToDouble(Extended value, SourcePosition site = ROVNICE_CALL_SITE()) {
   const double stored = ToDouble(value);
   if (std::isinf(stored) && !IsInf(value)) RaiseOverflow(site);
   return stored;

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <span>
 
 #include "textio/fixed_text.h"
@@ -50,12 +49,21 @@ inline constexpr std::size_t kLongestFileName = 255;
 using FileName = FixedText<kLongestFileName>;
 FileName ExecutableName(const char* argument_zero);
 
+// A place in the sources.  A function that takes one as a defaulted argument,
+// `SourcePosition site = ROVNICE_CALL_SITE()`, gets its caller's.  (std::source_location would do,
+// but clang 14 with libstdc++ 12 lacks it.)
+struct SourcePosition {
+  const char* file;
+  unsigned line;
+};
+#define ROVNICE_CALL_SITE() (::rovnice::SourcePosition{__builtin_FILE(), __builtin_LINE()})
+
 // The report's address for a raise site, the same in every run of one build.  The raise function is
 // kept out of line (ROVNICE_OUT_OF_LINE) and passes the address its call returns to
 // (ROVNICE_CALLER_ADDRESS()) and its caller's source position; the platform names the site by
 // whichever it has: an offset into the executable's image, or where code has no address in memory
 // (WebAssembly), a number made of the source file and line.
-std::uintptr_t RaiseSiteAddress(const void* return_address, std::source_location site);
+std::uintptr_t RaiseSiteAddress(const void* return_address, SourcePosition site);
 
 // The two compiler facts the raise functions need.
 #if defined(__wasm__)

@@ -79,8 +79,8 @@ FileName ExecutableName(const char* argument_zero) {
 
 // The high 16 bits from the source file's name (as the build records it, without the build's own
 // folders), the low 16 bits its line.
-std::uintptr_t RaiseSiteAddress(const void*, std::source_location site) {
-  return (HashOf(site.file_name()) & 0xFFFF'0000u) | (site.line() & 0xFFFFu);
+std::uintptr_t RaiseSiteAddress(const void*, SourcePosition site) {
+  return (HashOf(site.file) & 0xFFFF'0000u) | (site.line & 0xFFFFu);
 }
 
 }  // namespace rovnice

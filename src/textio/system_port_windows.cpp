@@ -93,7 +93,7 @@ FileName ExecutableName(const char*) {
 }
 
 // An offset into the executable's image, which stays the same wherever the image is loaded.
-std::uintptr_t RaiseSiteAddress(const void* return_address, std::source_location) {
+std::uintptr_t RaiseSiteAddress(const void* return_address, SourcePosition) {
   return reinterpret_cast<std::uintptr_t>(return_address) -
          reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
 }

@@ -75,20 +75,19 @@ TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
 // node opens /dev/null on a standard descriptor that is closed when it starts, before the program
 // runs: under WASI a missing standard stream cannot reach the program.
 #if ROVNICE_TARGET_WASI
-#define ROVNICE_SKIP_UNDER_WASI(why) GTEST_SKIP() << why
+#define ROVNICE_SKIP_WHERE_NODE_FILLS_CLOSED_STREAMS() \
+  GTEST_SKIP() << "node opens /dev/null on a closed standard descriptor before the program starts"
 #else
-#define ROVNICE_SKIP_UNDER_WASI(why) static_cast<void>(0)
+#define ROVNICE_SKIP_WHERE_NODE_FILLS_CLOSED_STREAMS() static_cast<void>(0)
 #endif
-constexpr const char* kNodeFillsClosedStreams =
-    "node opens /dev/null on a closed standard descriptor before the program starts";
 
 TEST(Faults, StandardOutputClosedFailsToOpen) {
-  ROVNICE_SKIP_UNDER_WASI(kNodeFillsClosedStreams);
+  ROVNICE_SKIP_WHERE_NODE_FILLS_CLOSED_STREAMS();
   ExpectReport(RunWired("3 4\n\n", -1), "EInOutError", "I/O error 105");
 }
 
 TEST(Faults, StandardInputClosed) {
-  ROVNICE_SKIP_UNDER_WASI(kNodeFillsClosedStreams);
+  ROVNICE_SKIP_WHERE_NODE_FILLS_CLOSED_STREAMS();
   int output_pipe[2];
   OpenPipe(output_pipe);
   const Outcome outcome = RunWired("", output_pipe[1], -1);
