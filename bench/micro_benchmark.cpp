@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "textio/extended.h"
+#include "textio/number/extended.h"
+#include "textio/number/real_store.h"
+#include "textio/number/wide_arithmetic.h"
 #include "textio/number_formatter.h"
 #include "textio/number_reader.h"
-#include "textio/real_store.h"
-#include "textio/wide_arithmetic.h"
 
 namespace {
 

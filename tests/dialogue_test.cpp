@@ -10,7 +10,7 @@
 #include "support/output_shapes.h"
 #include "support/run_cases.h"
 #include "tables/hard_cases.h"
-#include "textio/extended.h"
+#include "textio/number/extended.h"
 
 namespace rovnice {
 namespace {

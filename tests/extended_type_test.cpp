@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "textio/extended.h"
-#include "textio/wide_arithmetic.h"
+#include "textio/number/extended.h"
+#include "textio/number/wide_arithmetic.h"
 
 namespace rovnice::testing {
 namespace {

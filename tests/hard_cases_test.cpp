@@ -10,9 +10,9 @@
 
 #include "support/extended_fields.h"
 #include "support/failure_capture.h"
+#include "textio/number/real_store.h"
 #include "textio/number_formatter.h"
 #include "textio/number_reader.h"
-#include "textio/real_store.h"
 
 namespace rovnice::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/failure_capture.h"
-#include "textio/real_store.h"
+#include "textio/number/real_store.h"
 
 namespace rovnice {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "support/output_shapes.h"
+#include "textio/number/real_store.h"
 #include "textio/number_formatter.h"
 #include "textio/number_reader.h"
-#include "textio/real_store.h"
 
 namespace rovnice {
 namespace {

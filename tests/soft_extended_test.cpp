@@ -1,4 +1,4 @@
-#include "textio/soft_extended.h"
+#include "textio/number/soft_extended.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "support/extended_fields.h"
 #include "support/hardware_reference.h"
 #include "support/operand_source.h"
-#include "textio/powers_of_ten.h"
+#include "textio/number/powers_of_ten.h"
 
 namespace rovnice {
 namespace {

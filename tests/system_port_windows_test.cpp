@@ -13,7 +13,7 @@
 #include "support/output_shapes.h"
 #include "textio/console.h"
 #include "textio/failure.h"
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 namespace {

@@ -1,6 +1,6 @@
 // The wide arithmetic on operands worked out with exact integers, so that both implementations
 // (the 128-bit integer and 32-bit halves) are held to the same results on every platform.
-#include "textio/wide_arithmetic.h"
+#include "textio/number/wide_arithmetic.h"
 
 #include <gtest/gtest.h>
 

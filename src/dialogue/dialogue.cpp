@@ -4,9 +4,9 @@
 
 #include "dialogue/failure_report.h"
 #include "solver/solve_equation.h"
-#include "textio/extended.h"
 #include "textio/failure.h"
-#include "textio/real_store.h"
+#include "textio/number/extended.h"
+#include "textio/number/real_store.h"
 
 namespace rovnice {
 namespace {

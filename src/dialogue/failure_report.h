@@ -5,7 +5,7 @@
 
 #include "textio/failure.h"
 #include "textio/fixed_text.h"
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "textio/extended.h"
 #include "textio/failure.h"
+#include "textio/number/extended.h"
+#include "textio/number/real_store.h"
 #include "textio/number_formatter.h"
-#include "textio/real_store.h"
 
 namespace rovnice {
 namespace {

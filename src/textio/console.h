@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "textio/extended.h"
-#include "textio/system_port.h"
+#include "textio/number/extended.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 

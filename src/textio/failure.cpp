@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 namespace {

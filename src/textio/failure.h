@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "textio/fixed_text.h"
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 

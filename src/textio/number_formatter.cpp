@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "textio/powers_of_ten.h"
+#include "textio/number/powers_of_ten.h"
 
 namespace rovnice {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "textio/powers_of_ten.h"
+#include "textio/number/powers_of_ten.h"
 
 namespace rovnice {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "textio/extended.h"
+#include "textio/number/extended.h"
 
 namespace rovnice {
 

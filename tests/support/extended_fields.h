@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/extended.h"
+#include "textio/number/extended.h"
 
 namespace rovnice::testing {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "textio/extended.h"
-#include "textio/soft_extended.h"
+#include "textio/number/extended.h"
+#include "textio/number/soft_extended.h"
 
 // The reference exists where long double is the x87 format, whichever type the build uses.
 #ifdef ROVNICE_X87_LONG_DOUBLE

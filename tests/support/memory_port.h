@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice::testing {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "support/hardware_reference.h"
-#include "textio/soft_extended.h"
+#include "textio/number/soft_extended.h"
 
 namespace rovnice::testing {
 

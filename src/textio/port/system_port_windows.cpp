@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 namespace {

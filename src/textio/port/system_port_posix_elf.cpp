@@ -8,7 +8,7 @@
 #include <csignal>
 #include <string_view>
 
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 // Set by the linker at the first byte of the executable's image.
 extern "C" const char __executable_start[];

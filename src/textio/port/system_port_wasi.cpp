@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "textio/system_port.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 namespace {

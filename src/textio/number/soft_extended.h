@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "textio/wide_arithmetic.h"
+#include "textio/number/wide_arithmetic.h"
 
 namespace rovnice {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "textio/extended.h"
 #include "textio/failure.h"
-#include "textio/system_port.h"
+#include "textio/number/extended.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 

@@ -1,4 +1,4 @@
-#include "textio/extended.h"
+#include "textio/number/extended.h"
 
 namespace rovnice {
 

@@ -22,7 +22,7 @@
 #if defined(ROVNICE_X87_LONG_DOUBLE) && !defined(ROVNICE_SOFT_EXTENDED)
 #define ROVNICE_HARDWARE_EXTENDED 1
 #else
-#include "textio/soft_extended.h"
+#include "textio/number/soft_extended.h"
 #endif
 
 namespace rovnice {

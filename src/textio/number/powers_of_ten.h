@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textio/extended.h"
+#include "textio/number/extended.h"
 
 namespace rovnice {
 
