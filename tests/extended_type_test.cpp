@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "textio/number/extended.h"
+#include "textio/number/soft_extended.h"
 #include "textio/number/wide_arithmetic.h"
 
 namespace rovnice::testing {
@@ -32,6 +33,10 @@ constexpr Expected ExpectedForThisPlatform() {
   return {kType, "unsigned __int128"};
 #endif
 }
+
+// Whichever type this build uses (extended.h asserts that one), the software type offers every
+// operation too.
+static_assert(ExtendedArithmetic<SoftExtended>);
 
 TEST(ExtendedType, IsTheOneThisPlatformNeeds) {
   std::printf("extended type: %s; wide arithmetic: %s\n", kExtendedTypeName, wide::kWideArithmetic);

@@ -1,5 +1,6 @@
 // The number reader on arbitrary bytes: it never crashes, accepts exactly the tokens of the
-// grammar, and gives a value whose sign is that of a leading "-".
+// grammar, and gives a value whose sign is that of a leading "-".  Built once with each extended
+// type, so it uses only what both offer.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (number.valid != rovnice::testing::MatchesNumberGrammar(token)) std::abort();
   if (!number.valid) return 0;
   const rovnice::NumberValue value = rovnice::ValueOf(number);
-  if (std::isnan(value.value)) std::abort();
-  if (std::signbit(value.value) != (token.front() == '-')) std::abort();
+  if (rovnice::IsNaN(value.value)) std::abort();
+  if (std::signbit(rovnice::ToDouble(value.value)) != (token.front() == '-')) std::abort();
   return 0;
 }

@@ -5,15 +5,15 @@
 // is the x87 80-bit format (x86-64 and i386, Linux and Windows), SoftExtended everywhere else
 // (long double is a double on 32-bit ARM, IBM's double-double on ppc64el, the 128-bit format on
 // aarch64, riscv64 and s390x) or when ROVNICE_SOFT_EXTENDED is defined.  Both give the same bits;
-// the rest of the program uses only what both offer: + - * / and comparisons, Extended(int),
-// Extended(double), MakeExtended, kExtendedInfinity, Abs, IsInf, IsNaN, BinaryExponent, ToDouble
-// and RoundToInteger.  The tests and the build ask the same macros:
+// the rest of the program uses only what both offer (ExtendedArithmetic, below), MakeExtended and
+// kExtendedInfinity.  The tests and the build ask the same macros:
 //   ROVNICE_X87_LONG_DOUBLE    long double is the x87 format here, whatever the build uses;
 //   ROVNICE_HARDWARE_EXTENDED  the build uses it as Extended.
 #pragma once
 
 #include <cfloat>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
@@ -95,5 +95,35 @@ constexpr Extended MakeExtended(std::int32_t exponent_field, std::uint64_t signi
 inline constexpr Extended kExtendedInfinity = SoftExtended::Infinity();
 
 #endif
+
+// What every extended type offers: the operations the rest of the program may use, and no more.
+// Both types are held to it (here the one a build uses, in the tests the software one on every
+// build), and every build also compiles the program's code with the software type, so that code
+// written for one type and not the other fails to compile wherever it is built.  Defined after
+// the hardware type's functions, which only ordinary lookup finds for long double.
+template <typename T>
+concept ExtendedArithmetic = requires(T a, T b, double d) {
+  T(1);
+  T(d);
+  { -a } -> std::same_as<T>;
+  { a + b } -> std::same_as<T>;
+  { a - b } -> std::same_as<T>;
+  { a* b } -> std::same_as<T>;
+  { a / b } -> std::same_as<T>;
+  { a == b } -> std::same_as<bool>;
+  { a != b } -> std::same_as<bool>;
+  { a < b } -> std::same_as<bool>;
+  { a <= b } -> std::same_as<bool>;
+  { a > b } -> std::same_as<bool>;
+  { a >= b } -> std::same_as<bool>;
+  { Abs(a) } -> std::same_as<T>;
+  { IsInf(a) } -> std::same_as<bool>;
+  { IsNaN(a) } -> std::same_as<bool>;
+  { BinaryExponent(a) } -> std::same_as<int>;
+  { ToDouble(a) } -> std::same_as<double>;
+  { RoundToInteger(a) } -> std::same_as<std::uint64_t>;
+};
+
+static_assert(ExtendedArithmetic<Extended>);
 
 }  // namespace rovnice
