@@ -16,6 +16,10 @@ fail() {
   echo "$target: $*" >&2
   exit 1
 }
+# Skipped (77), saying why, where the tools that read the headers are missing.
+for tool in "$triple-objdump" "$triple-nm" readelf; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
 
 if [ "$target" = x86_64-windows ]; then
   characteristics=$("$triple-objdump" -p "$program" | sed -n 's/^DllCharacteristics[[:space:]]*//p')

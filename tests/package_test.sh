@@ -9,6 +9,17 @@ target=$1
 build=$2
 program=$3
 shift 3
+# Skipped (77), saying why, where a packing or checking tool is missing.
+triple=$(source "$tools/targets" && target_field "$target" 3)
+needed=(cmake "$triple-strip" readelf gzip tar)
+case $target in
+  x86_64-windows) needed=(cmake "$triple-strip" python3) ;;
+  wasm32-wasi) needed=(cmake llvm-strip-19 node npm tar) ;;
+  *) needed+=(dpkg-deb dpkg-query lintian groff) ;;
+esac
+for tool in "${needed[@]}"; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
 dist=$(mktemp -d)
 trap 'rm -rf "$dist"' EXIT
 "$tools/package" "$target" "$build" "$dist"
