@@ -13,6 +13,10 @@ test -x "$prefix/bin/$name"
 test "$(printf '3 4\n\n' | "${emulator[@]}" "$prefix/bin/$name")" = "$(printf 'Zadej a,b: x =  -1.33\r\n')"
 page="$prefix/share/man/man1/rovnice.1"
 test -f "$page"
+if ! command -v groff >/dev/null; then
+  echo "installed; the manual page is not rendered: groff is missing"
+  exit 77
+fi
 warnings=$(groff -ww -z -man "$page" 2>&1)
 if [ -n "$warnings" ]; then
   echo "$warnings" >&2
