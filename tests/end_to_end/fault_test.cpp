@@ -152,10 +152,18 @@ long PeakMemoryOfRun(std::size_t filler_size) {
   return usage.ru_maxrss;
 }
 
+// How much more a run may take at its peak; a program that held the line would take 100 MiB more.
+// Under node the peak is node's own, whose heap varies by a mebibyte or so from run to run.
+#if ROVNICE_TARGET_WASI
+constexpr long kPeakMemoryMarginKiB = 8192;
+#else
+constexpr long kPeakMemoryMarginKiB = 1024;
+#endif
+
 TEST(Faults, HundredMebibyteLineIsSkippedInConstantMemory) {
   const long small = PeakMemoryOfRun(4);
   const long huge = PeakMemoryOfRun(std::size_t{100} << 20);
-  EXPECT_LT(huge - small, 1024) << "KiB: " << small << " then " << huge;
+  EXPECT_LT(huge - small, kPeakMemoryMarginKiB) << "KiB: " << small << " then " << huge;
 }
 
 }  // namespace
