@@ -10,7 +10,9 @@ namespace {
 // The handler the top level installed: with the streams' state, the program's only global state.
 InstalledHandler installed;
 
-[[noreturn]] void Raise(const Failure& failure) {
+// Hands failure, raised at the site its raise function names, to the installed handler.
+[[noreturn]] void Raise(Failure failure, const void* return_address, SourcePosition site) {
+  failure.address = RaiseSiteAddress(return_address, site);
   if (installed.handler != nullptr) installed.handler(failure, installed.context);
   std::abort();  // no handler, or one that returned: the run cannot go on
 }
@@ -46,22 +48,17 @@ Failure InvalidOpFailure() {
   return {"EInvalidOp", FailureMessage("Invalid floating point operation"), 0, 0};
 }
 
+// Each takes its own return address: a raise function stays out of line so that it is its caller's.
 ROVNICE_OUT_OF_LINE void RaiseInOutError(int code, SourcePosition site) {
-  Failure failure = InOutFailure(code);
-  failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
-  Raise(failure);
+  Raise(InOutFailure(code), ROVNICE_CALLER_ADDRESS(), site);
 }
 
 ROVNICE_OUT_OF_LINE void RaiseOverflow(SourcePosition site) {
-  Failure failure = OverflowFailure();
-  failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
-  Raise(failure);
+  Raise(OverflowFailure(), ROVNICE_CALLER_ADDRESS(), site);
 }
 
 ROVNICE_OUT_OF_LINE void RaiseInvalidOp(SourcePosition site) {
-  Failure failure = InvalidOpFailure();
-  failure.address = RaiseSiteAddress(ROVNICE_CALLER_ADDRESS(), site);
-  Raise(failure);
+  Raise(InvalidOpFailure(), ROVNICE_CALLER_ADDRESS(), site);
 }
 
 }  // namespace rovnice

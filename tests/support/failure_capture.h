@@ -51,6 +51,24 @@ inline void RecordExit(int code) {
   exit_code = code;
   JumpBack();
 }
+
+// Runs code with handler installed and a way back to here; true when code returned, false when it
+// was jumped out of.  The handler, and whatever the code installed, is taken away again either way.
+template <typename Code>
+bool ReturnsWithoutJumping(InstalledHandler handler, Code code) {
+  std::jmp_buf here;
+  std::jmp_buf* const outer = back;
+  back = &here;
+  const InstalledHandler previous = InstallFailureHandler(handler);
+  bool returned = false;  // set only where no jump follows, so its value survives one
+  if (setjmp(here) == 0) {
+    code();
+    returned = true;
+  }
+  InstallFailureHandler(previous);
+  back = outer;
+  return returned;
+}
 }  // namespace failure_capture_detail
 
 // Runs code; returns the failure it raised, or nothing when it returned.  code should hold no
@@ -58,38 +76,17 @@ inline void RecordExit(int code) {
 template <typename Code>
 std::optional<Failure> CatchFailure(Code code) {
   namespace detail = failure_capture_detail;
-  std::jmp_buf here;
-  std::jmp_buf* const outer = detail::back;
-  detail::back = &here;
-  const InstalledHandler previous = InstallFailureHandler({detail::Record, nullptr});
-  std::optional<Failure> failure;
-  if (setjmp(here) == 0) {
-    code();
-  } else {
-    failure = detail::caught;
-  }
-  InstallFailureHandler(previous);
-  detail::back = outer;
-  return failure;
+  if (detail::ReturnsWithoutJumping({detail::Record, nullptr}, code)) return std::nullopt;
+  return detail::caught;
 }
 
 // Runs the whole program in-process: its own top level reports a failure as always, and the end
 // of its run comes back here with the exit code.
 inline int RunInProcess(Console& console, std::string_view module) {
   namespace detail = failure_capture_detail;
-  std::jmp_buf here;
-  std::jmp_buf* const outer = detail::back;
-  detail::back = &here;
-  const InstalledHandler previous = InstallFailureHandler({});
-  int exit_code;
-  if (setjmp(here) == 0) {
-    exit_code = RunProgram(console, module, detail::RecordExit);
-  } else {
-    exit_code = detail::exit_code;
-  }
-  InstallFailureHandler(previous);  // the program's own handler stays installed after a failure
-  detail::back = outer;
-  return exit_code;
+  int exit_code = 0;
+  const auto run = [&] { exit_code = RunProgram(console, module, detail::RecordExit); };
+  return detail::ReturnsWithoutJumping({}, run) ? exit_code : detail::exit_code;
 }
 
 #else
