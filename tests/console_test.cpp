@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -211,15 +212,23 @@ TEST(FailureMessages, NameTheCommonCodes) {
     std::string message;
   } kCases[] = {
       {kInvalidNumericInput, "Invalid numeric input"},
-      {kSystemErrorCodes.access_denied, "File access denied"},
-      {kSystemErrorCodes.not_permitted, "File access denied"},
-      {kSystemErrorCodes.not_capable, "File access denied"},
       {kCannotOpenOutput, "I/O error 105"},
       {kSystemErrorCodes.write_fault, "I/O error " + std::to_string(kSystemErrorCodes.write_fault)},
       {32, "I/O error 32"},
       {9, "I/O error 9"},
   };
   for (const auto& c : kCases) EXPECT_EQ(InOutFailure(c.code).message.View(), c.message);
+    // Each code by which the platform refuses a read or write for lack of rights.
+#if defined(_WIN32)
+  constexpr int kRefusals[] = {5};  // ERROR_ACCESS_DENIED
+#elif defined(__wasi__)
+  constexpr int kRefusals[] = {EACCES, EPERM, ENOTCAPABLE};
+#else
+  constexpr int kRefusals[] = {EACCES, EPERM};
+#endif
+  for (const int code : kRefusals) {
+    EXPECT_EQ(InOutFailure(code).message.View(), "File access denied") << code;
+  }
   EXPECT_EQ(OverflowFailure().message.View(), "Floating point overflow");
   EXPECT_EQ(InvalidOpFailure().message.View(), "Invalid floating point operation");
 }

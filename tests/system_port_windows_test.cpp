@@ -194,7 +194,8 @@ TEST_F(WindowsPortTest, WriteFailuresKeepWindowsCodes) {
   Flush(console_);
   const int code = console_.pending_result;
   EXPECT_GT(code, 0);
-  EXPECT_NE(code, kSystemErrorCodes.access_denied);
+  EXPECT_EQ(std::ranges::find(kSystemErrorCodes.access_denied, code),
+            kSystemErrorCodes.access_denied.end());
   EXPECT_EQ(MessageOf(code), "I/O error " + std::to_string(code));
 }
 

@@ -1,5 +1,6 @@
 #include "textio/failure.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "textio/port/system_port.h"
@@ -30,8 +31,8 @@ Failure InOutFailure(int code) {
   Failure failure{"EInOutError", FailureMessage(), code, 0};
   if (code == kInvalidNumericInput) {
     failure.message.Append("Invalid numeric input");
-  } else if (code == kSystemErrorCodes.access_denied || code == kSystemErrorCodes.not_permitted ||
-             code == kSystemErrorCodes.not_capable) {
+  } else if (std::ranges::find(kSystemErrorCodes.access_denied, code) !=
+             kSystemErrorCodes.access_denied.end()) {
     failure.message.Append("File access denied");
   } else {
     failure.message.Append("I/O error ");

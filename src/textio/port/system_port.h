@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "textio/fixed_text.h"
 
@@ -35,11 +36,9 @@ SystemPort NativePort();
 
 // The system error codes with a meaning of their own, as this platform numbers them.
 struct SystemErrorCodes {
-  int broken_pipe;    // a read failing with it is end of input
-  int access_denied;  // reported as "File access denied"
-  int not_permitted;  // also reported as "File access denied"
-  int not_capable;    // a right the process was not given (WASI): "File access denied" too
-  int write_fault;    // stored for a write that accepted no byte at all
+  int broken_pipe;                     // a read failing with it is end of input
+  std::span<const int> access_denied;  // every code reported as "File access denied"
+  int write_fault;                     // stored for a write that accepted no byte at all
 };
 extern const SystemErrorCodes kSystemErrorCodes;
 
@@ -48,6 +47,12 @@ extern const SystemErrorCodes kSystemErrorCodes;
 inline constexpr std::size_t kLongestFileName = 255;
 using FileName = FixedText<kLongestFileName>;
 FileName ExecutableName(const char* argument_zero);
+// The last part of a path whose folders end in "/".
+inline FileName FileNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  return FileName(path);
+}
 
 // A place in the sources.  A function that takes one as a defaulted argument,
 // `SourcePosition site = ROVNICE_CALL_SITE()`, gets its caller's.  (std::source_location would do,

@@ -49,19 +49,15 @@ SystemPort NativePort() {
   return {nullptr, PosixRead, PosixWrite, PosixDeviceKind};
 }
 
+constexpr int kAccessDenied[] = {EACCES, EPERM};
 constinit const SystemErrorCodes kSystemErrorCodes = {
     .broken_pipe = EPIPE,
-    .access_denied = EACCES,
-    .not_permitted = EPERM,
-    .not_capable = EACCES,  // no such code here
+    .access_denied = kAccessDenied,
     .write_fault = EIO,
 };
 
 FileName ExecutableName(const char* argument_zero) {
-  std::string_view path = argument_zero != nullptr ? argument_zero : "rovnice";
-  const std::size_t slash = path.rfind('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  return FileName(path);
+  return FileNameOf(argument_zero != nullptr ? argument_zero : "rovnice");
 }
 
 // An offset into the executable's image, which stays the same wherever the image is loaded.

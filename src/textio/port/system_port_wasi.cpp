@@ -61,20 +61,17 @@ SystemPort NativePort() {
   return {nullptr, WasiRead, WasiWrite, WasiDeviceKind};  // WASI has no signals to ignore
 }
 
+// NOTCAPABLE: a right the runtime did not give the descriptor, such as reading a directory.
+constexpr int kAccessDenied[] = {__WASI_ERRNO_ACCES, __WASI_ERRNO_PERM, __WASI_ERRNO_NOTCAPABLE};
 constinit const SystemErrorCodes kSystemErrorCodes = {
     .broken_pipe = __WASI_ERRNO_PIPE,
-    .access_denied = __WASI_ERRNO_ACCES,
-    .not_permitted = __WASI_ERRNO_PERM,
-    .not_capable = __WASI_ERRNO_NOTCAPABLE,
+    .access_denied = kAccessDenied,
     .write_fault = __WASI_ERRNO_IO,
 };
 
 // The runtime passes the module's path as the first argument.
 FileName ExecutableName(const char* argument_zero) {
-  std::string_view path = argument_zero != nullptr ? argument_zero : "rovnice.wasm";
-  const std::size_t slash = path.rfind('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  return FileName(path);
+  return FileNameOf(argument_zero != nullptr ? argument_zero : "rovnice.wasm");
 }
 
 // The high 16 bits from the source file's name (as the build records it, without the build's own

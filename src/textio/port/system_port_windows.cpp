@@ -64,11 +64,10 @@ SystemPort NativePort() {
   return {nullptr, WindowsRead, WindowsWrite, WindowsDeviceKind};
 }
 
+constexpr int kAccessDenied[] = {ERROR_ACCESS_DENIED};  // one code for all refusals
 constinit const SystemErrorCodes kSystemErrorCodes = {
     .broken_pipe = ERROR_BROKEN_PIPE,
-    .access_denied = ERROR_ACCESS_DENIED,
-    .not_permitted = ERROR_ACCESS_DENIED,  // Windows has the one code for all three
-    .not_capable = ERROR_ACCESS_DENIED,
+    .access_denied = kAccessDenied,
     .write_fault = ERROR_WRITE_FAULT,
 };
 
