@@ -60,14 +60,18 @@ bool ReturnsWithoutJumping(InstalledHandler handler, Code code) {
   std::jmp_buf* const outer = back;
   back = &here;
   const InstalledHandler previous = InstallFailureHandler(handler);
-  bool returned = false;  // set only where no jump follows, so its value survives one
-  if (setjmp(here) == 0) {
-    code();
-    returned = true;
+  // Only what was set before setjmp is read after a jump back: no local's later value survives one.
+  const auto restore = [&] {
+    InstallFailureHandler(previous);
+    back = outer;
+  };
+  if (setjmp(here) != 0) {
+    restore();
+    return false;
   }
-  InstallFailureHandler(previous);
-  back = outer;
-  return returned;
+  code();
+  restore();
+  return true;
 }
 }  // namespace failure_capture_detail
 
