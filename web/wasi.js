@@ -1,0 +1,113 @@
+// The WASI (preview 1) calls rovnice.wasm makes, for a program run in the page: its arguments,
+// its three standard streams as a terminal, and its exit.  A read of standard input waits for the
+// person at the keyboard without stopping the page: the module is suspended on the read's promise
+// (WebAssembly's JavaScript Promise Integration) and goes on when a line is typed.  Any other
+// call a module imports answers "not supported".
+
+const ERRNO_SUCCESS = 0;
+const ERRNO_BADF = 8;
+const ERRNO_NOSYS = 52;
+const FILETYPE_CHARACTER_DEVICE = 2;
+const ALL_RIGHTS = 0x1fffffffn;  // every right preview 1 names
+
+// Thrown by proc_exit through the program's frames to the caller of `run`.
+class ProgramExit {
+  constructor(code) {
+    this.code = code;
+  }
+}
+
+export function canSuspend() {
+  return typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+}
+
+// Runs the module's _start and resolves with its exit code.
+//   args: the program's arguments, the first its name;
+//   read(limit): resolves with at most `limit` bytes of standard input, none at its end;
+//   write(stream, bytes): shows what the program writes on 1 (output) or 2 (error).
+export async function run(module, { args, read, write }) {
+  let memory = null;
+  const view = () => new DataView(memory.buffer);
+  const bytes = (address, length) => new Uint8Array(memory.buffer, address, length);
+  const encodedArgs = args.map((argument) => new TextEncoder().encode(argument + '\0'));
+  const isStream = (fd) => fd >= 0 && fd <= 2;
+
+  // The (address, length) pairs of an iovec array.
+  const vectors = (address, count) => {
+    const pairs = [];
+    for (let index = 0; index < count; index++) {
+      const entry = address + index * 8;
+      pairs.push([view().getUint32(entry, true), view().getUint32(entry + 4, true)]);
+    }
+    return pairs;
+  };
+
+  const calls = {
+    args_sizes_get(countAddress, sizeAddress) {
+      view().setUint32(countAddress, encodedArgs.length, true);
+      view().setUint32(sizeAddress, encodedArgs.reduce((sum, text) => sum + text.length, 0), true);
+      return ERRNO_SUCCESS;
+    },
+    args_get(pointersAddress, textAddress) {
+      for (const [index, text] of encodedArgs.entries()) {
+        view().setUint32(pointersAddress + index * 4, textAddress, true);
+        bytes(textAddress, text.length).set(text);
+        textAddress += text.length;
+      }
+      return ERRNO_SUCCESS;
+    },
+    // Standard input, output and error are the page's terminal: a character device.
+    fd_fdstat_get(fd, address) {
+      if (!isStream(fd)) return ERRNO_BADF;
+      bytes(address, 24).fill(0);
+      view().setUint8(address, FILETYPE_CHARACTER_DEVICE);
+      view().setBigUint64(address + 8, ALL_RIGHTS, true);
+      return ERRNO_SUCCESS;
+    },
+    fd_write(fd, vectorsAddress, count, writtenAddress) {
+      if (fd !== 1 && fd !== 2) return ERRNO_BADF;
+      let written = 0;
+      for (const [address, length] of vectors(vectorsAddress, count)) {
+        write(fd, bytes(address, length).slice());
+        written += length;
+      }
+      view().setUint32(writtenAddress, written, true);
+      return ERRNO_SUCCESS;
+    },
+    // Suspends the module until a line is there; fills the buffers in order from it.
+    fd_read: new WebAssembly.Suspending(async (fd, vectorsAddress, count, readAddress) => {
+      if (fd !== 0) return ERRNO_BADF;
+      const buffers = vectors(vectorsAddress, count);
+      const room = buffers.reduce((sum, [, length]) => sum + length, 0);
+      const line = room === 0 ? new Uint8Array(0) : await read(room);
+      let taken = 0;
+      for (const [address, length] of buffers) {
+        const part = line.subarray(taken, taken + length);
+        bytes(address, part.length).set(part);
+        taken += part.length;
+      }
+      view().setUint32(readAddress, taken, true);
+      return ERRNO_SUCCESS;
+    }),
+    proc_exit(code) {
+      throw new ProgramExit(code);
+    },
+  };
+
+  const imports = {};
+  for (const { module: namespace, name, kind } of WebAssembly.Module.imports(module)) {
+    if (kind !== 'function') continue;
+    imports[namespace] ??= {};
+    imports[namespace][name] =
+      namespace === 'wasi_snapshot_preview1' && name in calls ? calls[name] : () => ERRNO_NOSYS;
+  }
+  const instance = await WebAssembly.instantiate(module, imports);
+  memory = instance.exports.memory;
+  try {
+    await WebAssembly.promising(instance.exports._start)();
+    return 0;
+  } catch (thrown) {
+    if (thrown instanceof ProgramExit) return thrown.code;
+    throw thrown;
+  }
+}
