@@ -7,6 +7,7 @@ export class TerminalView {
   #screen;
   #decoders = new Map();  // per stream, so that a character split between writes comes out whole
   #lineEcho = [];  // the echo of the line being typed, span by span, for Backspace
+  #scrollPending = false;
 
   constructor(screen) {
     this.#screen = screen;
@@ -48,6 +49,17 @@ export class TerminalView {
     }
   }
 
+  // Once a frame, after the writes of that frame: reading the height here would lay the page out
+  // at every write.
+  #scrollToEnd() {
+    if (this.#scrollPending) return;
+    this.#scrollPending = true;
+    requestAnimationFrame(() => {
+      this.#scrollPending = false;
+      this.#screen.scrollTop = this.#screen.scrollHeight;
+    });
+  }
+
   // Adds to the last span when it is of the same kind, else starts a new one; returns it.
   #append(kind, text) {
     let span = this.#screen.lastElementChild;
@@ -64,7 +76,7 @@ export class TerminalView {
       this.#screen.append(span);
     }
     span.append(text);
-    this.#screen.scrollTop = this.#screen.scrollHeight;
+    this.#scrollToEnd();
     return span;
   }
 }
