@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "textio/number/wide_arithmetic.h"
+#include "textio/port/system_port.h"
 
 namespace rovnice {
 
@@ -306,12 +307,8 @@ inline SoftExtended operator*(SoftExtended a, SoftExtended b) {
 // them one register earlier (a1, a2), so that 1 / 3 came out as a subnormal with a stray sign.  The
 // code GCC has before register allocation is right, clang's is right, and qemu runs both
 // faithfully; SoftExtended.DividesOperandsKnownAtCompileTime pins it.  Keeping GCC from splitting
-// the arguments of this one function on that one target is enough.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__mips__) && !defined(__mips64)
-#define ROVNICE_KEEP_ARGUMENTS_WHOLE [[gnu::optimize("no-ipa-sra")]]
-#else
-#define ROVNICE_KEEP_ARGUMENTS_WHOLE
-#endif
+// the arguments of this one function on that one target is enough (ROVNICE_KEEP_ARGUMENTS_WHOLE,
+// defined with the port's other compiler facts).
 ROVNICE_KEEP_ARGUMENTS_WHOLE inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
   using namespace soft_extended_detail;
   const bool negative = a.Negative() != b.Negative();

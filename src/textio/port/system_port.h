@@ -81,4 +81,14 @@ std::uintptr_t RaiseSiteAddress(const void* return_address, SourcePosition site)
 #error "no way known to this compiler to take a function's return address"
 #endif
 
+// GCC 12 for 32-bit MIPS (o32) passes a constant operand's fields in the wrong registers to the
+// copy of the software type's division that its interprocedural scalar replacement makes; this
+// keeps the arguments of the function it marks whole there, and is nothing elsewhere (the full
+// story stands at operator/ in textio/number/soft_extended.h).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__mips__) && !defined(__mips64)
+#define ROVNICE_KEEP_ARGUMENTS_WHOLE [[gnu::optimize("no-ipa-sra")]]
+#else
+#define ROVNICE_KEEP_ARGUMENTS_WHOLE
+#endif
+
 }  // namespace rovnice
