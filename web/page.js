@@ -105,7 +105,6 @@ terminal.addEventListener('click', () => {
 });
 
 async function start() {
-  keyboard.focus();
   if (!canSuspend()) {
     accepting = false;
     say(
@@ -114,9 +113,12 @@ async function start() {
     );
     return;
   }
+  // The module compiles while focusing lays the page out.
+  const loading = loadModule();
+  keyboard.focus();
   let module;
   try {
-    module = await loadModule();
+    module = await loading;
   } catch (error) {
     accepting = false;
     say(`rovnice.wasm could not be loaded (${error}): serve this folder over HTTP, as README.md says.`);
