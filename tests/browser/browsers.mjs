@@ -2,7 +2,7 @@
 // page's tests and its benchmark.  Nothing is downloaded: the browsers are the system's.
 import { existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve } from 'node:path';
 
 export const browserPaths = { chromium: '/usr/bin/chromium', firefox: '/usr/bin/firefox-esr' };
 
@@ -48,10 +48,11 @@ const types = {
 
 // Serves the files of `folder` on 127.0.0.1, on a free port; resolves with the server and its URL.
 export function serve(folder) {
+  const root = resolve(folder);  // a relative folder too: what is served must lie below it
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(folder, path.endsWith('/') ? `${path}index.html` : path);
-    if (!file.startsWith(folder) || !existsSync(file)) {
+    const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
+    if (!file.startsWith(root) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
