@@ -87,9 +87,12 @@ if(ROVNICE_HARDENED AND NOT ROVNICE_SANITIZE AND NOT ROVNICE_FUZZ AND NOT ROVNIC
       endif()
     endforeach()
     if(ROVNICE_STATIC)
-      # Static and position-independent, where the C library ships its start-up for it.
+      # Static and position-independent, where the C library ships its start-up for it (with
+      # musl, as cmake/Musl.cmake found).
       check_linker_flag(CXX -static-pie ROVNICE_HAS_STATIC_PIE)
-      if(ROVNICE_HAS_STATIC_PIE)
+      if(ROVNICE_MUSL)
+        set(ROVNICE_PIE ${ROVNICE_MUSL_STATIC_PIE})
+      elseif(ROVNICE_HAS_STATIC_PIE)
         set(ROVNICE_PIE ON)
       endif()
     else()
@@ -116,10 +119,20 @@ function(rovnice_position_independent target)
   endif()
 endfunction()
 
+# rovnice_harden(TARGET [TOOLCHAIN_C_LIBRARY]): linked with musl in a musl build, unless asked to
+# keep the toolchain's own C library (the benchmarks' floors of each).
 function(rovnice_harden target)
+  set(musl ${ROVNICE_MUSL})
+  if(ARGV1 STREQUAL "TOOLCHAIN_C_LIBRARY")
+    set(musl OFF)
+  endif()
+  if(musl)
+    # musl's start and -static-pie first: the linker keeps -z now only when it comes after -pie.
+    rovnice_use_musl(${target})
+  endif()
   target_link_options(${target} PRIVATE ${ROVNICE_HARDENING_LINK_OPTIONS})
   rovnice_position_independent(${target})
-  if(ROVNICE_STATIC AND NOT ROVNICE_WASM)
+  if(ROVNICE_STATIC AND NOT ROVNICE_WASM AND NOT musl)  # musl's own link line says how
     if(ROVNICE_HAS_STATIC_PIE)
       target_link_options(${target} PRIVATE -static-pie)
     else()

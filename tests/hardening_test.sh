@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Reads a built rovnice's headers and checks each protection a distribution's build gives it, as
 # this target's toolchain can give it:
-#   hardening_test.sh TARGET PROGRAM
-# Linux: static and position-independent where the C library ships the start-up for it (x86-64,
-# i686, aarch64; elsewhere static), relocations read-only, bound at start where there are any,
-# a stack that cannot run code, a canary in the function with the token buffer, and on x86 an
-# endbr landing pad at its start.  Windows: dynamic base, high-entropy addresses, NX compatible.
+#   hardening_test.sh TARGET PROGRAM [C-LIBRARY]
+# Linux: linked with C-LIBRARY (musl or glibc; by default the one tools/targets names), static and
+# position-independent (with musl everywhere; with glibc where it ships the start-up for it:
+# x86-64, i686, aarch64; elsewhere static), relocations read-only, bound at start where there are
+# any, a stack that cannot run code, a canary in the function with the token buffer, and on x86
+# an endbr landing pad at its start.  Windows: dynamic base, high-entropy addresses, NX compatible.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tools/targets"
 target=$1
 program=$2
+c_library=${3:-$(target_field "$target" 5)}
 triple=$(target_field "$target" 3)
 fail() {
   echo "$target: $*" >&2
@@ -34,8 +36,10 @@ fi
 header=$(readelf -hlW "$program")
 dynamic=$(readelf -dW "$program")
 ! grep -q 'INTERP' <<<"$header" || fail "not static: it names an interpreter"
-case $target in
-  x86_64-linux | i686-linux | aarch64-linux)
+linked=$(linked_c_library "$program")
+[ "$linked" = "$c_library" ] || fail "linked with $linked, not $c_library"
+case $c_library:$target in
+  musl:* | glibc:x86_64-linux | glibc:i686-linux | glibc:aarch64-linux)
     grep -Eq 'Type: +DYN' <<<"$header" || fail "not position-independent"
     grep -Eq 'FLAGS_1.*PIE' <<<"$dynamic" || fail "not flagged PIE"
     grep -Eq 'BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || fail "not bound at start (-z now)"
@@ -82,4 +86,4 @@ case $target in
     sed -n "/<$function>:/{n;p;}" <<<"$code" | grep -q 'endbr' || fail "no endbr at $function"
     ;;
 esac
-echo "$target: hardened"
+echo "$target: hardened, static with $c_library"
