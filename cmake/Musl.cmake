@@ -22,8 +22,13 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE machi
 string(REGEX REPLACE "^i[3-6]86-" "i386-" musl_triple "${machine}")
 string(REGEX REPLACE "-gnueabi" "-musleabi" musl_triple "${musl_triple}")
 string(REGEX REPLACE "-gnu(abi64)?$" "-musl" musl_triple "${musl_triple}")
-set(ROVNICE_MUSL_LIBRARY_DIR /usr/lib/${musl_triple} CACHE PATH "musl's libc.a and start files")
-set(ROVNICE_MUSL_INCLUDE_DIR /usr/include/${musl_triple} CACHE PATH "musl's C headers")
+# Where Debian puts them, unless the caller names other folders.
+if(NOT ROVNICE_MUSL_LIBRARY_DIR)
+  set(ROVNICE_MUSL_LIBRARY_DIR /usr/lib/${musl_triple})  # libc.a and the start files
+endif()
+if(NOT ROVNICE_MUSL_INCLUDE_DIR)
+  set(ROVNICE_MUSL_INCLUDE_DIR /usr/include/${musl_triple})  # the C headers
+endif()
 if(NOT EXISTS ${ROVNICE_MUSL_LIBRARY_DIR}/libc.a OR NOT EXISTS ${ROVNICE_MUSL_INCLUDE_DIR}/stdio.h)
   message(FATAL_ERROR "musl for ${machine} is not installed (no ${ROVNICE_MUSL_LIBRARY_DIR}/libc.a): "
                       "install Debian's musl-dev for this architecture (tools/check-toolchain does)")
