@@ -16,6 +16,9 @@ include(CheckLinkerFlag)
 set(ROVNICE_HARDENING_COMPILE_OPTIONS "")
 set(ROVNICE_HARDENING_LINK_OPTIONS "")
 set(ROVNICE_PIE OFF)  # the program is a position-independent executable, static or not
+if(ROVNICE_MUSL)
+  set(ROVNICE_PIE ${ROVNICE_MUSL_STATIC_PIE})  # musl's link is static-pie wherever it can be
+endif()
 
 # The flags the build was given, for the build type at hand.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
@@ -87,12 +90,10 @@ if(ROVNICE_HARDENED AND NOT ROVNICE_SANITIZE AND NOT ROVNICE_FUZZ AND NOT ROVNIC
       endif()
     endforeach()
     if(ROVNICE_STATIC)
-      # Static and position-independent, where the C library ships its start-up for it (with
-      # musl, as cmake/Musl.cmake found).
+      # Static and position-independent, where the C library ships its start-up for it (musl's
+      # link decides for itself).
       check_linker_flag(CXX -static-pie ROVNICE_HAS_STATIC_PIE)
-      if(ROVNICE_MUSL)
-        set(ROVNICE_PIE ${ROVNICE_MUSL_STATIC_PIE})
-      elseif(ROVNICE_HAS_STATIC_PIE)
+      if(ROVNICE_HAS_STATIC_PIE AND NOT ROVNICE_MUSL)
         set(ROVNICE_PIE ON)
       endif()
     else()
