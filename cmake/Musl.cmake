@@ -9,8 +9,7 @@
 # which GoogleTest's C++ library needs, stay on the toolchain's C library and test the same sources.
 #
 # Sets ROVNICE_MUSL_STATIC_PIE: musl and the toolchain make a static-pie program, found by linking
-# one and running it (else the program is plainly static), and ROVNICE_STATIC_LIBRARIES: the
-# archives linked into the program.
+# one and running it (else the program is plainly static).
 if(NOT ROVNICE_STATIC)
   message(FATAL_ERROR "ROVNICE_MUSL links statically: set ROVNICE_STATIC as well")
 endif()
@@ -83,27 +82,32 @@ list(APPEND probe_options -isystem ${ROVNICE_MUSL_INCLUDE_DIR} -isystem ${gcc_in
 # The link, all of it named: musl's start files around GCC's, the objects, then musl's libc.a and
 # libgcc.a (soft-float and wide-division helpers where the processor lacks them), and nothing else.
 compiler_file(libgcc libgcc.a)
-set(ROVNICE_STATIC_LIBRARIES ${ROVNICE_MUSL_LIBRARY_DIR}/libc.a ${libgcc})
+set(musl_libraries ${ROVNICE_MUSL_LIBRARY_DIR}/libc.a ${libgcc})
+# GCC's start and end files for a position-independent program, and for a plainly static one.
+compiler_file(crtbegin_pie crtbeginS.o)
+compiler_file(crtend_pie crtendS.o)
+compiler_file(crtbegin_static crtbeginT.o)
+if(NOT crtbegin_static)
+  compiler_file(crtbegin_static crtbegin.o)
+endif()
+compiler_file(crtend_static crtend.o)
 # musl_link_line(PIE BEFORE AFTER): the link options before the objects and the items after them,
 # static-pie where PIE is on, else plainly static.
 function(musl_link_line pie before after)
   if(pie)
-    compiler_file(crtbegin crtbeginS.o)
-    compiler_file(crtend crtendS.o)
+    set(crtbegin ${crtbegin_pie})
+    set(crtend ${crtend_pie})
     # What -static-pie asks of the linker, said to it directly: the GCC drivers for 32-bit ARM and
     # MIPS would name a dynamic loader.
     set(head -static -nostdlib LINKER:-pie LINKER:--no-dynamic-linker LINKER:-z,text
         ${ROVNICE_MUSL_LIBRARY_DIR}/rcrt1.o)
   else()
-    compiler_file(crtbegin crtbeginT.o)
-    if(NOT crtbegin)
-      compiler_file(crtbegin crtbegin.o)
-    endif()
-    compiler_file(crtend crtend.o)
+    set(crtbegin ${crtbegin_static})
+    set(crtend ${crtend_static})
     set(head -static -nostdlib ${ROVNICE_MUSL_LIBRARY_DIR}/crt1.o)
   endif()
   set(${before} ${head} ${ROVNICE_MUSL_LIBRARY_DIR}/crti.o ${crtbegin} PARENT_SCOPE)
-  set(${after} -Wl,--start-group ${ROVNICE_STATIC_LIBRARIES} -Wl,--end-group ${crtend}
+  set(${after} -Wl,--start-group ${musl_libraries} -Wl,--end-group ${crtend}
       ${ROVNICE_MUSL_LIBRARY_DIR}/crtn.o PARENT_SCOPE)
 endfunction()
 

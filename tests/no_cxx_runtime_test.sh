@@ -4,10 +4,10 @@
 # what the C library and the compiler's own helpers give:
 #   no_cxx_runtime_test.sh MAP
 set -euo pipefail
+source "$(dirname "$0")/../tools/targets"
 map=$1
 [ -s "$map" ] || { echo "no link map at $map" >&2; exit 1; }
-# The archives' members the link took, one a line, from the map's first section.
-members=$(sed -n '/^Archive member included/,/^[A-Z][a-z]/{/^[^ A-Z]/p}' "$map" | sed 's/[[:space:]].*//')
+members=$(archive_members "$map")
 [ -n "$members" ] || { echo "no archive member listed in $map: not a map of a static link?" >&2; exit 1; }
 if runtime=$(grep -E '/lib(std|sup)c\+\+\.a\(' <<<"$members"); then
   echo "the program takes parts of the C++ run-time:" >&2
