@@ -1,34 +1,32 @@
-// The page: runs rovnice.wasm with the terminal as its standard streams, shows how the run ended
-// and offers another.  Keys come in through a hidden text area, which is what opens a phone's
-// on-screen keyboard; Enter, Backspace and Ctrl+D are the terminal's, and pasted text goes in as
-// if typed.
+// The page: runs the program it holds (the module, base64 in the #program block) with the terminal
+// as its standard streams, shows how the run ended and offers another.  Keys come in through a
+// hidden text area, which is what opens a phone's on-screen keyboard; Enter, Backspace and Ctrl+D
+// are the terminal's, and pasted text goes in as if typed.
 import { LineDiscipline } from './line_discipline.js';
 import { TerminalView } from './terminal_view.js';
-import { canSuspend, run } from './wasi.js';
+import { chooseLanguage, translatePage } from './texts.js';
+import { run } from './wasi.js';
 
+const words = translatePage(document, chooseLanguage(navigator.languages || [navigator.language]));
 const terminal = document.getElementById('terminal');
 const keyboard = document.getElementById('keyboard');
 const status = document.getElementById('status');
 const again = document.getElementById('again');
-const view = new TerminalView(document.getElementById('screen'));
+const view = new TerminalView(document.getElementById('screen'), { errorLabel: words.errorOutput });
 const discipline = new LineDiscipline({
   text: (text) => view.echo(text),
   erase: () => view.erase(),
 });
-// Keys are taken from the start, before the module is there, as a terminal keeps what is typed
-// ahead; when a run ends, whatever it did not read is dropped.
+// Keys are taken from the start, before the program runs, as a terminal keeps what is typed ahead;
+// when a run ends, whatever it did not read is dropped.
 let accepting = true;
 
-// The module is fetched and compiled once; each run instantiates it anew.
-async function loadModule() {
-  const response = fetch('rovnice.wasm');
-  try {
-    return await WebAssembly.compileStreaming(response);
-  } catch {
-    // A host that does not serve .wasm as application/wasm: compile from the bytes instead.
-    const bytes = await (await response).arrayBuffer();
-    return WebAssembly.compile(bytes);
-  }
+// The module's bytes, from the base64 text the page holds.
+function moduleBytes() {
+  const binary = atob(document.getElementById('program').textContent.trim());
+  const bytes = new Uint8Array(binary.length);
+  for (let index = 0; index < binary.length; index++) bytes[index] = binary.charCodeAt(index);
+  return bytes;
 }
 
 function say(text) {
@@ -39,7 +37,7 @@ async function runOnce(module) {
   accepting = true;
   again.hidden = true;
   delete status.dataset.exitCode;
-  say('rovnice is running: type a and b, then Enter.');
+  say(words.running);
   keyboard.focus();
   let code;
   try {
@@ -49,14 +47,14 @@ async function runOnce(module) {
       write: (stream, bytes) => view.write(stream, bytes),
     });
   } catch (error) {
-    say(`rovnice stopped: ${error}`);
+    say(words.stopped(error));
     code = null;
   }
   accepting = false;
   discipline.discard();
   if (code !== null) {
     status.dataset.exitCode = String(code);
-    say(`rovnice ended with exit code ${code}.`);
+    say(words.ended(code));
   }
   again.hidden = false;
   again.focus();
@@ -76,19 +74,32 @@ keyboard.addEventListener('keydown', (event) => {
   event.preventDefault();
 });
 
-// Keyboards that send no usable key codes (a phone's) edit through input events instead.
+// Keyboards that send no usable key codes (a phone's) edit through input events instead.  Typed
+// text is taken from the event and kept out of the text area, whose undo history would otherwise
+// keep every character typed.
 keyboard.addEventListener('beforeinput', (event) => {
-  if (event.inputType === 'deleteContentBackward') {
+  const type = event.inputType;
+  if (type === 'deleteContentBackward') {
     event.preventDefault();
     if (accepting) discipline.erase();
-  } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+  } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
     event.preventDefault();
     if (accepting) discipline.enter();
+  } else if (type === 'insertText' && event.cancelable && typeof event.data === 'string') {
+    event.preventDefault();
+    if (accepting) discipline.type(event.data);
   }
 });
 
-// Typed and pasted text lands in the text area; it is taken out at once (after a composition,
-// when that is done), line ends and all.
+// Pasted text goes in as if typed, line ends and all, in one piece.
+keyboard.addEventListener('paste', (event) => {
+  if (!event.clipboardData) return;
+  event.preventDefault();
+  if (accepting) discipline.type(event.clipboardData.getData('text/plain'));
+});
+
+// Whatever else lands in the text area (a composition of an input method, once it is done; text
+// dropped on it) is taken out at once.
 function takeTyped() {
   const text = keyboard.value;
   keyboard.value = '';
@@ -105,23 +116,25 @@ terminal.addEventListener('click', () => {
 });
 
 async function start() {
-  if (!canSuspend()) {
+  if (typeof WebAssembly !== 'object' || WebAssembly === null) {
     accepting = false;
-    say(
-      'This browser cannot run rovnice here: it lacks WebAssembly JavaScript Promise Integration, ' +
-        'which current Chrome, Edge and Firefox have.',
-    );
+    say(words.noWebAssembly);
     return;
   }
   // The module compiles while focusing lays the page out.
-  const loading = loadModule();
+  let loading;
+  try {
+    loading = WebAssembly.compile(moduleBytes());
+  } catch (error) {
+    loading = Promise.reject(error);
+  }
   keyboard.focus();
   let module;
   try {
     module = await loading;
   } catch (error) {
     accepting = false;
-    say(`rovnice.wasm could not be loaded (${error}): serve this folder over HTTP, as README.md says.`);
+    say(words.cannotStart(error));
     return;
   }
   again.addEventListener('click', () => {

@@ -1,24 +1,18 @@
 // The WASI (preview 1) calls rovnice.wasm makes, for a program run in the page: its arguments,
-// its three standard streams as a terminal, and its exit.  A read of standard input waits for the
-// person at the keyboard without stopping the page: the module is suspended on the read's promise
-// (WebAssembly's JavaScript Promise Integration) and goes on when a line is typed.  Any other
-// call a module imports answers "not supported".
+// its three standard streams as a terminal, and its exit.  A read of standard input answers with
+// a promise, which the program waits for without stopping the page (suspend.js says how).  Any
+// other call a module imports answers "not supported".
+import { instantiate, suspending } from './suspend.js';
 
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
 const ERRNO_NOSYS = 52;
 const FILETYPE_CHARACTER_DEVICE = 2;
-const ALL_RIGHTS = 0x1fffffffn;  // every right preview 1 names
+const ALL_RIGHTS_LOW = 0x1fffffff;  // every right preview 1 names: the low 29 bits of 64
 
 // Thrown by proc_exit through the program's frames to the caller of `run`.
-class ProgramExit {
-  constructor(code) {
-    this.code = code;
-  }
-}
-
-export function canSuspend() {
-  return typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+function ProgramExit(code) {
+  this.code = code;
 }
 
 // Runs the module's _start and resolves with its exit code.
@@ -29,7 +23,8 @@ export async function run(module, { args, read, write }) {
   let memory = null;
   const view = () => new DataView(memory.buffer);
   const bytes = (address, length) => new Uint8Array(memory.buffer, address, length);
-  const encodedArgs = args.map((argument) => new TextEncoder().encode(argument + '\0'));
+  const encoder = new TextEncoder();
+  const encodedArgs = args.map((argument) => encoder.encode(argument + '\0'));
   const isStream = (fd) => fd >= 0 && fd <= 2;
 
   // The (address, length) pairs of an iovec array.
@@ -49,11 +44,11 @@ export async function run(module, { args, read, write }) {
       return ERRNO_SUCCESS;
     },
     args_get(pointersAddress, textAddress) {
-      for (const [index, text] of encodedArgs.entries()) {
+      encodedArgs.forEach((text, index) => {
         view().setUint32(pointersAddress + index * 4, textAddress, true);
         bytes(textAddress, text.length).set(text);
         textAddress += text.length;
-      }
+      });
       return ERRNO_SUCCESS;
     },
     // Standard input, output and error are the page's terminal: a character device.
@@ -61,7 +56,7 @@ export async function run(module, { args, read, write }) {
       if (!isStream(fd)) return ERRNO_BADF;
       bytes(address, 24).fill(0);
       view().setUint8(address, FILETYPE_CHARACTER_DEVICE);
-      view().setBigUint64(address + 8, ALL_RIGHTS, true);
+      view().setUint32(address + 8, ALL_RIGHTS_LOW, true);
       return ERRNO_SUCCESS;
     },
     fd_write(fd, vectorsAddress, count, writtenAddress) {
@@ -74,8 +69,8 @@ export async function run(module, { args, read, write }) {
       view().setUint32(writtenAddress, written, true);
       return ERRNO_SUCCESS;
     },
-    // Suspends the module until a line is there; fills the buffers in order from it.
-    fd_read: new WebAssembly.Suspending(async (fd, vectorsAddress, count, readAddress) => {
+    // Waits for a line; fills the buffers in order from it.
+    fd_read: suspending(async (fd, vectorsAddress, count, readAddress) => {
       if (fd !== 0) return ERRNO_BADF;
       const buffers = vectors(vectorsAddress, count);
       const room = buffers.reduce((sum, [, length]) => sum + length, 0);
@@ -97,14 +92,14 @@ export async function run(module, { args, read, write }) {
   const imports = {};
   for (const { module: namespace, name, kind } of WebAssembly.Module.imports(module)) {
     if (kind !== 'function') continue;
-    imports[namespace] ??= {};
-    imports[namespace][name] =
-      namespace === 'wasi_snapshot_preview1' && name in calls ? calls[name] : () => ERRNO_NOSYS;
+    if (imports[namespace] === undefined) imports[namespace] = {};
+    const known = namespace === 'wasi_snapshot_preview1' && calls.hasOwnProperty(name);
+    imports[namespace][name] = known ? calls[name] : () => ERRNO_NOSYS;
   }
-  const instance = await WebAssembly.instantiate(module, imports);
-  memory = instance.exports.memory;
+  const { exports, start } = await instantiate(module, imports);
+  memory = exports.memory;
   try {
-    await WebAssembly.promising(instance.exports._start)();
+    await start();
     return 0;
   } catch (thrown) {
     if (thrown instanceof ProgramExit) return thrown.code;

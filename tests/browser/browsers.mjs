@@ -1,15 +1,44 @@
-// Starting Debian's headless browsers with puppeteer-core, and serving a folder to them, for the
-// page's tests and its benchmark.  Nothing is downloaded: the browsers are the system's.
-import { existsSync, readFileSync } from 'node:fs';
+// Debian's browsers for the page's tests and its benchmark, each behind one small interface:
+// Chromium and Firefox ESR headless, driven by puppeteer-core, and WebKit (WebKitGTK's MiniBrowser,
+// the engine of Safari) by the W3C WebDriver protocol through WebKitGTK's WebKitWebDriver, in a
+// display of its own from xvfb-run.  Nothing is downloaded: the browsers are the system's.  Also a
+// small server for a folder of files.
+import { spawn, spawnSync } from 'node:child_process';
+import {
+  existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 
-export const browserPaths = { chromium: '/usr/bin/chromium', firefox: '/usr/bin/firefox-esr' };
+export const engines = ['chromium', 'firefox', 'webkit'];
 
-// Why the tests cannot run here, or null when they can.
-export async function missing(browser) {
-  if (!(browser in browserPaths)) return `no such browser: ${browser}`;
-  if (!existsSync(browserPaths[browser])) return `${browserPaths[browser]} is missing`;
+// WebKitGTK's MiniBrowser lies in the folder of the machine's multiarch triple.
+function miniBrowser() {
+  for (const triple of existsSync('/usr/lib') ? readdirSync('/usr/lib') : []) {
+    const path = `/usr/lib/${triple}/webkit2gtk-4.1/MiniBrowser`;
+    if (existsSync(path)) return path;
+  }
+  return null;
+}
+
+const programs = {
+  chromium: ['/usr/bin/chromium'],
+  firefox: ['/usr/bin/firefox-esr'],
+  webkit: ['/usr/bin/WebKitWebDriver', '/usr/bin/xvfb-run'],
+};
+
+// Why the engine cannot be driven here, or null when it can.
+export async function missing(engine) {
+  if (!engines.includes(engine)) return `no such browser: ${engine}`;
+  for (const path of programs[engine]) {
+    if (!existsSync(path)) return `${path} is missing (tools/check-toolchain --browser installs it)`;
+  }
+  if (engine === 'webkit') {
+    if (miniBrowser() === null) return 'WebKitGTK\'s MiniBrowser is missing (package webkit2gtk-driver)';
+    return null;
+  }
   try {
     await import('puppeteer-core');
   } catch {
@@ -18,15 +47,20 @@ export async function missing(browser) {
   return null;
 }
 
-export async function launch(browser) {
+// Starts a browser.  options.language: the language the browser says its reader prefers (its
+// navigator.languages), as a system set up for it would; by default the browser's own.
+export async function launch(engine, options = {}) {
+  if (engine === 'webkit') return launchWebKit(options);
   const { default: puppeteer } = await import('puppeteer-core');
-  if (browser === 'firefox') {
-    return puppeteer.launch({ browser: 'firefox', executablePath: browserPaths.firefox });
-  }
-  // As root Chromium needs --no-sandbox; the rest keeps it from reaching for the network.
-  return puppeteer.launch({
-    executablePath: browserPaths.chromium,
-    args: [
+  let browser;
+  if (engine === 'firefox') {
+    const prefs = options.language ? { 'intl.accept_languages': options.language } : {};
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: programs.firefox[0], extraPrefsFirefox: prefs,
+    });
+  } else {
+    // As root Chromium needs --no-sandbox; the rest keeps it from reaching for the network.
+    const args = [
       '--no-sandbox',
       '--disable-gpu',
       '--disable-quic',
@@ -34,8 +68,180 @@ export async function launch(browser) {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
-    ],
-  });
+    ];
+    if (options.language) args.push(`--accept-lang=${options.language}`);
+    browser = await puppeteer.launch({ executablePath: programs.chromium[0], args });
+  }
+  return {
+    engine,
+    async newPage() {
+      return puppeteerPage(await browser.newPage());
+    },
+    close: () => browser.close(),
+  };
+}
+
+// A puppeteer page behind the interface every engine's page has.  `raw` is puppeteer's own page,
+// for what only Chromium and Firefox can do (scripts before the page's own, the DevTools protocol).
+function puppeteerPage(page) {
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  return {
+    raw: page,
+    errors,
+    goto: (url) => page.goto(url),
+    evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    async waitFor(fn, args = [], timeout = 10_000) {
+      await page.waitForFunction(fn, { timeout }, ...args);
+    },
+    type: (text) => page.keyboard.type(text),
+    async press(key, { control = false } = {}) {
+      if (control) await page.keyboard.down('Control');
+      await page.keyboard.press(key);
+      if (control) await page.keyboard.up('Control');
+    },
+    screenshot: (path) => page.screenshot({ path }),
+    close: () => page.close(),
+  };
+}
+
+// The keys WebDriver names by code points of its own.
+const webDriverKeys = { Enter: '\ue007', Backspace: '\ue003', Control: '\ue009' };
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+// WebKitWebDriver in a display of its own, and one session in it: one window, which each new page
+// takes over.
+async function launchWebKit(options) {
+  const port = await freePort();
+  const environment = { ...process.env };
+  let locales = null;
+  if (options.language) {
+    // WebKitGTK takes the reader's language from the C library's locale, which must exist: it is
+    // made for this browser alone, in a folder of its own, from the locales package's sources.
+    const locale = options.language.replace(/-/g, '_');
+    locales = mkdtempSync(join(tmpdir(), 'rovnice-locale-'));
+    const made = spawnSync('localedef', ['-i', locale, '-f', 'UTF-8', join(locales, `${locale}.UTF-8`)],
+      { encoding: 'utf8' });
+    if (made.status !== 0) {
+      rmSync(locales, { recursive: true, force: true });
+      throw new Error(`cannot make the locale ${locale} for WebKit (package locales): ` +
+        `${made.error?.message ?? made.stderr}`);
+    }
+    Object.assign(environment, { LOCPATH: locales, LANG: `${locale}.UTF-8`, LC_ALL: `${locale}.UTF-8` });
+  }
+  const driver = spawn(programs.webkit[1],
+    ['-a', '-s', '-screen 0 1280x1024x24', programs.webkit[0], `--port=${port}`],
+    { detached: true, stdio: 'ignore', env: environment });
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(`${base}${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      throw new Error(`WebDriver ${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);
+    }
+    return reply.value;
+  };
+  const stop = () => {
+    try {
+      process.kill(-driver.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+    if (locales !== null) rmSync(locales, { recursive: true, force: true });
+  };
+  let session;
+  try {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        if ((await call('GET', '/status')).ready) break;
+      } catch (error) {
+        if (attempt >= 100) throw new Error(`WebKitWebDriver did not start: ${error.message}`);
+      }
+      await sleep(100);
+    }
+    ({ sessionId: session } = await call('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+        },
+      },
+    }));
+  } catch (error) {
+    stop();
+    throw error;
+  }
+  const command = (method, path, body) => call(method, `/session/${session}${path}`, body);
+
+  // Runs fn(...args) in the page; its value, awaited, comes back as JSON.
+  const evaluate = async (fn, ...args) => {
+    const result = await command('POST', '/execute/async', {
+      script: `const done = arguments[arguments.length - 1];
+        Promise.resolve().then(() => (${fn}).apply(null, [].slice.call(arguments, 0, -1)))
+          .then((value) => done({ value }), (error) => done({ error: String(error) }));`,
+      args,
+    });
+    if (result.error !== undefined) throw new Error(`in the page: ${result.error}`);
+    return result.value;
+  };
+  const keys = (actions) =>
+    command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  const stroke = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
+
+  const page = {
+    raw: null,
+    errors: [],
+    async goto(url) {
+      await command('POST', '/url', { url });
+    },
+    evaluate,
+    async waitFor(fn, args = [], timeout = 10_000) {
+      const end = Date.now() + timeout;
+      while (!(await evaluate(fn, ...args))) {
+        if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${fn}`);
+        await sleep(20);
+      }
+    },
+    async type(text) {
+      await keys([...text].flatMap(stroke));
+    },
+    async press(key, { control = false } = {}) {
+      const value = webDriverKeys[key] ?? key;
+      await keys(control
+        ? [{ type: 'keyDown', value: webDriverKeys.Control }, ...stroke(value),
+          { type: 'keyUp', value: webDriverKeys.Control }]
+        : stroke(value));
+    },
+    async screenshot(path) {
+      writeFileSync(path, Buffer.from(await command('GET', '/screenshot'), 'base64'));
+    },
+    async close() {
+      await command('POST', '/url', { url: 'about:blank' });
+    },
+  };
+  return {
+    engine: 'webkit',
+    async newPage() {
+      return page;
+    },
+    async close() {
+      try {
+        await command('DELETE', '');
+      } finally {
+        stop();
+      }
+    },
+  };
 }
 
 const types = {
@@ -59,9 +265,9 @@ export function serve(folder) {
     const type = types[extname(file)] ?? 'application/octet-stream';
     response.writeHead(200, { 'Content-Type': type }).end(readFileSync(file));
   });
-  return new Promise((resolve) => {
+  return new Promise((done) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      done({ server, url: `http://127.0.0.1:${server.address().port}/` });
     });
   });
 }

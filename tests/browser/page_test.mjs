@@ -1,16 +1,19 @@
 // The page in a real browser, driven as a person drives it: the keys go to whatever the page
 // focused, and what is checked is the text on the screen.  Each dialogue's input is also given to
-// the same module under node on a pipe, the reference: the page must show exactly the bytes that
-// run writes, standard output and standard error apart, and end with its exit code.
+// the released module under node on a pipe, the reference: the page must show exactly the bytes that
+// run writes, standard output and standard error apart, and end with its exit code.  Every dialogue
+// runs twice: with the page served over HTTP, and opened from the disk (file://).
 //
-//   node page_test.mjs --browser chromium|firefox --module RELEASED.wasm
-//                      (--page FOLDER | --url URL) [--screenshot FILE.png]
+//   node page_test.mjs --browser chromium|firefox|webkit --module RELEASED.wasm --page PAGE.html
+//                      [--url URL] [--screenshot FILE.png]
 //
-// Exits with 77, saying why, where the browser or puppeteer-core is missing.
+// The page is served from its folder by a server of the test's own, or by the caller at URL.
+// Exits with 77, saying why, where the browser or its driver is missing.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { basename, dirname, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve } from './browsers.mjs';
 
@@ -28,13 +31,15 @@ if (why !== null) {
   console.log(`skipped: ${why}`);
   process.exit(77);
 }
+const engine = options.browser;
+const puppeteerDriven = engine !== 'webkit';
 const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 
 // The module under node with `input` on a pipe: its output and error text with the terminal's line
 // ends, and its exit code.
 function reference(input) {
   const run = spawnSync(process.execPath, [launcher, '--module', options.module], { input });
-  const lines = (bytes) => bytes.toString('latin1').replaceAll('\r\n', '\n');
+  const lines = (bytes) => bytes.toString('latin1').replace(/\r\n/g, '\n');
   return { stdout: lines(run.stdout), stderr: lines(run.stderr), code: run.status };
 }
 
@@ -43,21 +48,33 @@ const PROMPT = 'Zadej a,b: ';
 // Keys as a terminal user presses them: "\n" is Enter, "\b" Backspace, "\x04" Ctrl+D; the rest is
 // typed.
 async function press(page, keys) {
-  for (const key of keys) {
-    if (key === '\n') await page.keyboard.press('Enter');
-    else if (key === '\b') await page.keyboard.press('Backspace');
-    else if (key === '\x04') {
-      await page.keyboard.down('Control');
-      await page.keyboard.press('d');
-      await page.keyboard.up('Control');
-    } else await page.keyboard.type(key);
+  for (const part of keys.split(/([\n\b\x04])/)) {
+    if (part === '\n') await page.press('Enter');
+    else if (part === '\b') await page.press('Backspace');
+    else if (part === '\x04') await page.press('d', { control: true });
+    else if (part !== '') await page.type(part);
   }
 }
 
-// Text put into the focused element in one piece, as pasting puts it (a test cannot reach the
-// clipboard of a headless browser).
-async function paste(page, text) {
-  await page.evaluate((pasted) => document.execCommand('insertText', false, pasted), text);
+// Text pasted into the focused element as the browser hands a paste to the page, a paste event
+// with the text (a test cannot reach the clipboard of a headless browser).  Firefox gives a page's
+// own paste event no data, so there the text goes in as a paste the page does not take lands: in
+// the text area.  Resolves with how long the page was held: until the frame after the paste was
+// drawn.
+function paste(page, text) {
+  return page.evaluate((pasted) => {
+    const started = performance.now();
+    const clipboardData = new DataTransfer();
+    clipboardData.setData('text/plain', pasted);
+    const event = new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true });
+    if (event.clipboardData.getData('text/plain') === pasted) {
+      document.activeElement.dispatchEvent(event);
+    } else {
+      document.execCommand('insertText', false, pasted);
+    }
+    return new Promise((done) => requestAnimationFrame(() =>
+      setTimeout(() => done(performance.now() - started), 0)));
+  }, text);
 }
 
 // What the screen shows (without what only a screen reader hears), and each stream's part of it.
@@ -68,53 +85,54 @@ function shownText(element) {
 }
 
 function screen(page) {
-  return page.$eval('#screen', (element, shownSource) => {
+  return page.evaluate((shownSource) => {
     const shown = new Function(`return ${shownSource}`)();
+    const element = document.getElementById('screen');
     const of = (kind) => [...element.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('');
     return { text: shown(element), stdout: of('stdout'), stderr: of('stderr') };
   }, shownText.toString());
 }
 
-const exitCode = (page) => page.$eval('#status', (status) => status.dataset.exitCode);
+const exitCode = (page) => page.evaluate(() => document.getElementById('status').dataset.exitCode);
 
 // Waits for the screen to show `text`; says what it shows instead when it does not.
 async function waitForScreen(page, text) {
   try {
-    await page.waitForFunction(
-      (expected, shownSource) => {
-        const shown = new Function(`return ${shownSource}`)();
-        return shown(document.getElementById('screen')) === expected;
-      },
-      { timeout: 10_000 }, text, shownText.toString());
+    await page.waitFor((expected, shownSource) => {
+      const shown = new Function(`return ${shownSource}`)();
+      return shown(document.getElementById('screen')) === expected;
+    }, [text, shownText.toString()]);
   } catch {
     assert.equal((await screen(page)).text, text, 'the screen after waiting 10 s');
   }
 }
 
 async function waitForExit(page) {
-  await page.waitForFunction(() => document.getElementById('status').dataset.exitCode !== undefined,
-    { timeout: 10_000 });
+  await page.waitFor(() => document.getElementById('status').dataset.exitCode !== undefined);
   return Number(await exitCode(page));
 }
 
 let browser;
 let server = null;
-let url = options.url;
+let servedUrl = options.url;
+const fileUrl = pathToFileURL(resolve(options.page)).href;
 before(async () => {
-  browser = await launch(options.browser);
-  if (url === undefined) ({ server, url } = await serve(options.page));
+  browser = await launch(engine);
+  if (servedUrl === undefined) {
+    let base;
+    ({ server, url: base } = await serve(dirname(options.page)));
+    servedUrl = new URL(basename(options.page), base).href;
+  }
 });
 after(async () => {
   await browser?.close();
   server?.close();
 });
 
-async function openPage() {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+async function openPage(url = servedUrl, on = browser) {
+  const page = await on.newPage();
   await page.goto(url);
-  return { page, errors };
+  return page;
 }
 
 // Runs one dialogue from the prompt on and checks it against the reference.  Each step is what
@@ -170,75 +188,225 @@ const dialogues = [
       { keys: '\x04', shown: 'Zadej a,b: 5 10x =  -2.00\n' }] },
 ];
 
-for (const dialogue of dialogues) {
-  test(dialogue.name, async () => {
-    const { page, errors } = await openPage();
-    await expectDialogue(page, dialogue);
-    assert.deepEqual(errors, []);
-    if (dialogue.name === 'a solved run' && options.screenshot !== undefined) {
-      await page.screenshot({ path: options.screenshot });
-    }
-    await page.close();
-  });
+for (const [where, url] of [['served', () => servedUrl], ['from the disk', () => fileUrl]]) {
+  for (const dialogue of dialogues) {
+    test(`${where}: ${dialogue.name}`, async () => {
+      const page = await openPage(url());
+      await expectDialogue(page, dialogue);
+      assert.deepEqual(page.errors, []);
+      if (dialogue === dialogues[0] && where === 'served' && options.screenshot !== undefined) {
+        await page.screenshot(options.screenshot);
+      }
+      await page.close();
+    });
+  }
 }
 
 test('the report on standard error is marked for the eye and for a screen reader', async () => {
-  const { page } = await openPage();
+  const page = await openPage();
   await expectDialogue(page, dialogues.find(({ code }) => code === 1));
-  const marks = await page.$eval('#screen', (element) => {
+  const marks = await page.evaluate(() => {
+    const element = document.getElementById('screen');
     const colour = (kind) => getComputedStyle(element.querySelector(`[data-kind=${kind}]`)).color;
     return {
       label: element.querySelector('[data-kind=stderr] .visually-hidden')?.textContent,
       output: colour('stdout'),
       error: colour('stderr'),
       role: element.getAttribute('role'),
+      status: document.getElementById('status').textContent,
     };
   });
   assert.equal(marks.label, 'Error output: ');
   assert.notEqual(marks.error, marks.output);
   assert.equal(marks.role, 'log');
-  assert.match(await page.$eval('#status', (status) => status.textContent), /exit code 1\b/);
+  assert.match(marks.status, /exit code 1\b/);
   await page.close();
 });
 
 test('running again, from the keyboard alone', async () => {
-  const { page } = await openPage();
+  const page = await openPage();
   await expectDialogue(page, dialogues[1]);
   // The button has the focus when the run ends: Enter presses it.
   assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
-  await page.keyboard.press('Enter');
+  await page.press('Enter');
   await expectDialogue(page, dialogues[0]);
   await page.close();
 });
 
-test('keys typed before the program starts wait for it', async () => {
-  const page = await browser.newPage();
-  let release;
-  const held = new Promise((resolve) => (release = resolve));
-  await page.setRequestInterception(true);
-  page.on('request', async (request) => {
-    if (request.url().endsWith('.wasm')) await held;
-    await request.continue();
+// A phone's on-screen keyboard: no capital letter at the start, no correction, no curly quotes or
+// long dashes, a Return key that sends, and text large enough that Safari does not zoom in when
+// the text area takes the focus.  (How the keyboard itself behaves shows only on a phone.)
+test('the text area asks a phone\'s keyboard for plain text, and Return sends the line', async () => {
+  const page = await openPage();
+  await waitForScreen(page, PROMPT);
+  const keyboard = await page.evaluate(() => {
+    const area = document.getElementById('keyboard');
+    const attributes = {};
+    for (const name of ['autocapitalize', 'autocorrect', 'autocomplete', 'spellcheck', 'inputmode',
+      'enterkeyhint']) {
+      attributes[name] = area.getAttribute(name);
+    }
+    return { attributes, fontSize: parseFloat(getComputedStyle(area).fontSize),
+      focused: document.activeElement === area };
   });
-  await page.goto(url);
-  await page.waitForFunction(() => document.activeElement.id === 'keyboard');
-  await press(page, '3 4\n\n');
-  await waitForScreen(page, '3 4\n\n');
-  release();
-  assert.equal(await waitForExit(page), 0);
-  assert.equal((await screen(page)).text, '3 4\n\nZadej a,b: x =  -1.33\n');
+  assert.deepEqual(keyboard.attributes, {
+    autocapitalize: 'none', autocorrect: 'off', autocomplete: 'off', spellcheck: 'false',
+    inputmode: 'text', enterkeyhint: 'send',
+  });
+  assert.ok(keyboard.fontSize >= 16, `the text area's font is ${keyboard.fontSize} px`);
+  assert.ok(keyboard.focused, 'the text area has the focus');
+  // What a phone's Return sends: no key code, an input event that would insert a line break.
+  await page.evaluate(() => {
+    const area = document.getElementById('keyboard');
+    area.value = '0 5';
+    area.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: '0 5' }));
+    area.dispatchEvent(new InputEvent('beforeinput', { inputType: 'insertLineBreak',
+      cancelable: true }));
+  });
+  await waitForScreen(page, 'Zadej a,b: 0 5\nZadne reseni\n');
   await page.close();
 });
 
-test('fits a phone screen 360 pixels wide', async () => {
-  const { page } = await openPage();
-  await page.setViewport({ width: 360, height: 640 });
+// A megabyte pasted at the prompt: the page takes it without a freeze of a second or more, the
+// program reads the two lines it needs, and the rest is dropped when it ends.
+test('a paste of 1 MB is taken at once, and what the program does not read is dropped', async () => {
+  const page = await openPage();
   await waitForScreen(page, PROMPT);
-  const layout = await page.evaluate(() => ({
-    width: document.documentElement.scrollWidth,
-    terminal: document.getElementById('terminal').getBoundingClientRect().width,
-  }));
-  assert.ok(layout.width <= 360, `the page is ${layout.width} pixels wide`);
-  assert.ok(layout.terminal >= 300, `the terminal is ${layout.terminal} pixels wide`);
+  const filler = `${'9'.repeat(99)}\n`;
+  const held = await paste(page, `3 4\n\n${filler.repeat(Math.ceil((1 << 20) / filler.length))}`);
+  assert.ok(held < 1000, `the paste held the page for ${Math.round(held)} ms`);
+  assert.equal(await waitForExit(page), 0);
+  // The screen keeps the end of what was shown, as a terminal's scrollback does: the echo of the
+  // paste, then the answer.
+  const { text, stdout } = await screen(page);
+  assert.ok(text.endsWith(`${filler}x =  -1.33\n`), `the screen ends with ${text.slice(-200)}`);
+  assert.ok(reference('3 4\n\n').stdout.endsWith(stdout), `standard output: ${stdout}`);
+  // Nothing of the paste reaches the next run.
+  await page.press('Enter');
+  await waitForScreen(page, PROMPT);
+  await press(page, '0 0\n');
+  await waitForScreen(page, 'Zadej a,b: 0 0\nNekonecne mnoho reseni\n');
   await page.close();
 });
+
+test('the page speaks Czech to a reader who prefers it; the program\'s texts stay its own', async () => {
+  const czech = await launch(engine, { language: 'cs-CZ' });
+  try {
+    const page = await openPage(servedUrl, czech);
+    await waitForScreen(page, PROMPT);
+    const words = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      status: document.getElementById('status').textContent,
+      label: document.getElementById('keyboard').getAttribute('aria-label'),
+      languages: navigator.languages,
+    }));
+    assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
+    assert.match(words.status, /^Program rovnice běží/);
+    assert.match(words.label, /^Pište sem/);
+    await press(page, '1e400 2\n');
+    assert.equal(await waitForExit(page), 1);
+    const seen = await screen(page);
+    assert.equal(seen.stderr, reference('1e400 2\n').stderr);
+    assert.equal(await page.evaluate(() =>
+      document.querySelector('[data-kind=stderr] .visually-hidden').textContent), 'Chybový výstup: ');
+    await page.close();
+  } finally {
+    await czech.close();
+  }
+});
+
+// What only puppeteer's engines let a test do: run a script before the page's own, set the size of
+// the page's window, and ask the DevTools protocol.
+if (puppeteerDriven) {
+  test('keys typed before the program starts wait for it', async () => {
+    const page = await browser.newPage();
+    // The program is held back until the test lets it go.
+    await page.raw.evaluateOnNewDocument(() => {
+      const compile = WebAssembly.compile;
+      const held = new Promise((resolve) => (window.letProgramGo = resolve));
+      WebAssembly.compile = (bytes) => held.then(() => compile.call(WebAssembly, bytes));
+    });
+    await page.goto(servedUrl);
+    await page.waitFor(() => document.activeElement.id === 'keyboard');
+    await press(page, '3 4\n\n');
+    await waitForScreen(page, '3 4\n\n');
+    await page.evaluate(() => window.letProgramGo());
+    assert.equal(await waitForExit(page), 0);
+    assert.equal((await screen(page)).text, '3 4\n\nZadej a,b: x =  -1.33\n');
+    await page.close();
+  });
+
+  test('fits a phone screen 360 pixels wide', async () => {
+    const page = await openPage();
+    await page.raw.setViewport({ width: 360, height: 640 });
+    await waitForScreen(page, PROMPT);
+    const layout = await page.evaluate(() => ({
+      width: document.documentElement.scrollWidth,
+      terminal: document.getElementById('terminal').getBoundingClientRect().width,
+    }));
+    assert.ok(layout.width <= 360, `the page is ${layout.width} pixels wide`);
+    assert.ok(layout.terminal >= 300, `the terminal is ${layout.terminal} pixels wide`);
+    await page.close();
+  });
+}
+
+if (engine === 'chromium') {
+  // Runs started again and again from the keyboard leave nothing behind: after a collection, the
+  // JavaScript heap and the count of DOM nodes after the 250th run are where they were after the
+  // 10th.  The heap is counted from a snapshot, without the machine code the engine compiles as
+  // the page's functions grow hot (some 60 KB in these runs, the same however many more follow).
+  test('250 runs in a row leave the heap and the DOM as they were after the tenth', async () => {
+    const page = await openPage();
+    const devtools = await page.raw.createCDPSession();
+    const heapWithoutCode = async () => {
+      const chunks = [];
+      const take = ({ chunk }) => chunks.push(chunk);
+      devtools.on('HeapProfiler.addHeapSnapshotChunk', take);
+      await devtools.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+      devtools.off('HeapProfiler.addHeapSnapshotChunk', take);
+      const { snapshot: { meta }, nodes } = JSON.parse(chunks.join(''));
+      const width = meta.node_fields.length;
+      const typeField = meta.node_fields.indexOf('type');
+      const sizeField = meta.node_fields.indexOf('self_size');
+      const code = meta.node_types[typeField].indexOf('code');
+      let bytes = 0;
+      for (let node = 0; node < nodes.length; node += width) {
+        if (nodes[node + typeField] !== code) bytes += nodes[node + sizeField];
+      }
+      return bytes;
+    };
+    const measure = async () => {
+      for (let collection = 0; collection < 3; collection++) {
+        await devtools.send('HeapProfiler.collectGarbage');
+      }
+      const { nodes } = await devtools.send('Memory.getDOMCounters');
+      return { heap: await heapWithoutCode(), nodes };
+    };
+    // Each run is typed ahead and only its end waited for: the test's own scripts in the page
+    // would weigh on the heap too.
+    // Each measure is taken where the next run waits at its prompt, its memory in use.
+    let tenth;
+    for (let run = 1; run <= 250; run++) {
+      await press(page, '0 5\n\n');
+      assert.equal(await waitForExit(page), 0);
+      await page.press('Enter');  // "Run again" has the focus
+      if (run === 10) {
+        await waitForScreen(page, PROMPT);
+        tenth = await measure();
+      }
+    }
+    await waitForScreen(page, PROMPT);
+    const last = await measure();
+    // What a run may leave: nothing; what the bounds allow is the browser's own (its tables
+    // growing, its buffers of timings).  A run that kept 300 bytes, or one DOM node, would not
+    // pass them after 240 runs.
+    const HEAP_BOUND = 64 * 1024;
+    const NODE_BOUND = 20;
+    assert.ok(last.heap - tenth.heap <= HEAP_BOUND,
+      `the heap grew from ${tenth.heap} to ${last.heap} bytes`);
+    assert.ok(last.nodes - tenth.nodes <= NODE_BOUND,
+      `the DOM grew from ${tenth.nodes} to ${last.nodes} nodes`);
+    await devtools.detach();
+    await page.close();
+  });
+}

@@ -1,0 +1,57 @@
+// The page as a file: it holds everything it runs, asks for no other file, and its script is
+// written for the oldest browsers the page is for, Safari 12 (iOS 12) among them: the syntax of
+// ECMAScript 2018, and none of the newer library names that are easy to reach for.  (Its module is
+// checked as the page is made: the first version of WebAssembly only.)
+//   node page_script_test.mjs --page PAGE.html
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import { parseArgs } from 'node:util';
+
+const { values: options } = parseArgs({ options: { page: { type: 'string' } } });
+let acorn;
+try {
+  acorn = await import('acorn');
+} catch {
+  console.log('skipped: acorn is missing (tools/check-toolchain --browser installs it)');
+  process.exit(77);
+}
+const page = readFileSync(options.page, 'utf8');
+const scripts = [...page.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
+
+// Library names that Safari 12 lacks, with the year each came.
+const tooNew = {
+  at: 'Array.prototype.at, 2022', replaceAll: 'String.prototype.replaceAll, 2021',
+  replaceChildren: 'Node.replaceChildren, 2020', matchAll: 'String.prototype.matchAll, 2020',
+  fromEntries: 'Object.fromEntries, 2019', globalThis: 'globalThis, 2019',
+  allSettled: 'Promise.allSettled, 2020', any: 'Promise.any, 2021', BigInt: 'BigInt, 2020',
+  setBigUint64: 'BigInt in DataView, 2020', getBigUint64: 'BigInt in DataView, 2020',
+  queueMicrotask: 'queueMicrotask, 2019', structuredClone: 'structuredClone, 2022',
+  hasOwn: 'Object.hasOwn, 2022', findLast: 'Array.prototype.findLast, 2023',
+  Suspending: 'JavaScript Promise Integration', promising: 'JavaScript Promise Integration',
+  fromBase64: 'Uint8Array.fromBase64, 2025', compileStreaming: 'WebAssembly.compileStreaming',
+};
+
+test('the page holds its script, stylesheet and program, and names no other file', () => {
+  assert.deepEqual(scripts.map(([, attributes]) => attributes.trim()),
+    ['type="module"', 'id="program" type="application/wasm;base64"']);
+  const references = [...page.matchAll(/\b(?:src|href)="([^"]*)"/g)].map(([, target]) => target);
+  assert.deepEqual(references.filter((target) => !target.startsWith('data:')), []);
+  assert.doesNotMatch(page, /<link rel="stylesheet"|@import|url\(/);
+  const program = Buffer.from(scripts[1][2], 'base64');
+  assert.ok(WebAssembly.validate(program), 'the page holds a WebAssembly module');
+});
+
+test('the script is ECMAScript 2018, for Safari 12', () => {
+  const [, , code] = scripts[0];
+  try {
+    acorn.parse(code, { ecmaVersion: 2018, sourceType: 'module' });
+  } catch (error) {
+    const line = code.split('\n')[error.loc.line - 1];
+    assert.fail(`not ECMAScript 2018: ${error.message}\n  ${line}`);
+  }
+  const used = [...acorn.tokenizer(code, { ecmaVersion: 2018 })]
+    .filter((token) => token.type === acorn.tokTypes.name && tooNew.hasOwnProperty(token.value))
+    .map((token) => `${token.value} (${tooNew[token.value]})`);
+  assert.deepEqual(used, []);
+});

@@ -1,0 +1,77 @@
+// The page's own words, in English and in Czech: the line on top, the status, the button, what a
+// screen reader hears and what a browser that cannot run the program is told.  The program's own
+// texts are its own and never change.  An element with data-text="KEY" gets the text KEY, one with
+// data-label="KEY" the label KEY.
+
+const english = {
+  title: 'rovnice: solve a·x + b = 0',
+  intro:
+    'Solves the linear equation a·x + b = 0: type the two numbers a and b, press Enter, and Enter ' +
+    'once more to end.',
+  screen: 'Terminal: what rovnice writes and what you type',
+  keyboard: 'Type here: input to rovnice, Enter sends a line, Ctrl+D ends the input',
+  loading: 'Loading rovnice…',
+  running: 'rovnice is running: type a and b, then Enter.',
+  ended: (code) => `rovnice ended with exit code ${code}.`,
+  stopped: (error) => `rovnice stopped: ${error}`,
+  again: 'Run again',
+  errorOutput: 'Error output: ',
+  noWebAssembly:
+    'This browser cannot run rovnice: it has no WebAssembly, or WebAssembly is turned off (on an ' +
+    'iPhone or iPad, Lockdown Mode turns it off).',
+  cannotStart: (error) => `rovnice could not be started (${error}).`,
+  about:
+    'The program runs in this page, as WebAssembly; nothing you type leaves it. The page is one ' +
+    'file: it runs from any web host and opened from the disk, with no network. It is the same ' +
+    'program as the downloads for Linux, Windows and node.',
+  licence: 'Licence (MIT)',
+};
+
+const czech = {
+  title: 'rovnice: řeší a·x + b = 0',
+  intro:
+    'Řeší lineární rovnici a·x + b = 0: napište dvě čísla a a b, stiskněte Enter a na konec ještě ' +
+    'jednou Enter.',
+  screen: 'Terminál: co program rovnice píše a co píšete vy',
+  keyboard: 'Pište sem: vstup pro program rovnice, Enter odešle řádek, Ctrl+D ukončí vstup',
+  loading: 'Načítám program rovnice…',
+  running: 'Program rovnice běží: napište a a b, pak stiskněte Enter.',
+  ended: (code) => `Program rovnice skončil s návratovým kódem ${code}.`,
+  stopped: (error) => `Program rovnice se zastavil: ${error}`,
+  again: 'Spustit znovu',
+  errorOutput: 'Chybový výstup: ',
+  noWebAssembly:
+    'Tento prohlížeč nemůže program rovnice spustit: nemá WebAssembly, nebo je WebAssembly vypnuté ' +
+    '(na iPhonu a iPadu je vypíná režim blokování).',
+  cannotStart: (error) => `Program rovnice se nepodařilo spustit (${error}).`,
+  about:
+    'Program běží v této stránce jako WebAssembly; nic z toho, co napíšete, ji neopustí. Stránka ' +
+    'je jediný soubor: běží z jakéhokoli webového serveru i otevřená z disku, bez sítě. Je to ' +
+    'tentýž program jako ke stažení pro Linux, Windows a node.',
+  licence: 'Licence (MIT)',
+};
+
+const byLanguage = { en: english, cs: czech };
+
+// The language of the page: the first of the reader's languages that the page has, else English.
+export function chooseLanguage(languages) {
+  for (const tag of languages) {
+    const primary = String(tag).toLowerCase().split('-')[0];
+    if (byLanguage.hasOwnProperty(primary)) return primary;
+  }
+  return 'en';
+}
+
+// Puts the page into `language` and returns its words.
+export function translatePage(document, language) {
+  const words = byLanguage[language];
+  document.documentElement.lang = language;
+  document.title = words.title;
+  for (const element of document.querySelectorAll('[data-text]')) {
+    element.textContent = words[element.dataset.text];
+  }
+  for (const element of document.querySelectorAll('[data-label]')) {
+    element.setAttribute('aria-label', words[element.dataset.label]);
+  }
+  return words;
+}
