@@ -77,3 +77,25 @@ test('what was typed and not read is gone after discard', async () => {
   discipline.type('3\n');
   assert.deepEqual(await reads(discipline, 1), ['3\n']);
 });
+
+// A paste is echoed in one piece however many lines it holds, each line still a read of its own:
+// the screen changes once, not once a character.
+test('a long paste is echoed at once and read line by line', async () => {
+  const calls = [];
+  const discipline = new LineDiscipline({ text: (text) => calls.push(text), erase: () => {} });
+  const lines = Array.from({ length: 1000 }, (_, index) => `${index} ${index + 1}\n`);
+  discipline.type(lines.join(''));
+  assert.deepEqual(calls, [lines.join('')]);
+  assert.deepEqual(await reads(discipline, 1000), lines);
+});
+
+test('Backspace in a paste shows what came before it first', async () => {
+  const calls = [];
+  const discipline = new LineDiscipline({
+    text: (text) => calls.push(text),
+    erase: () => calls.push('<'),
+  });
+  discipline.type('1\n23\x7f4\n');
+  assert.deepEqual(calls, ['1\n23', '<', '4\n']);
+  assert.deepEqual(await reads(discipline, 2), ['1\n', '24\n']);
+});
