@@ -1,21 +1,21 @@
-// Time from opening a page to the prompt on its screen, in headless Chromium: the web page next to
-// the floor page, each opened `runs` times, alternating, with the browser's cache off.  The time
-// is the page's own clock (from the start of navigation) when "Zadej a,b: " is first drawn in its
-// #screen.  Prints the two medians in milliseconds, one a line.
-//   node page_time.mjs PAGE_FOLDER FLOOR_FOLDER RUNS
+// Time from opening a page to the prompt on its screen, in one browser: the web page next to the
+// floor page, each opened `runs` times, alternating, never from a cache.  A script put first into
+// each page's head notes the page's own clock (from the start of navigation) when "Zadej a,b: "
+// is first drawn in its #screen.  Prints the two medians in milliseconds, one a line.
+//   node page_time.mjs chromium|firefox|webkit PAGE.html FLOOR.html RUNS
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { launch, serve } from '../tests/browser/browsers.mjs';
 
-const [pageFolder, floorFolder, runs] = process.argv.slice(2);
-const browser = await launch('chromium');
-const servers = [await serve(pageFolder), await serve(floorFolder)];
+const [engine, page, floor, runs] = process.argv.slice(2);
 
-// Set before any script of the page runs: notes when the prompt is first on the screen, that is
-// when the frame drawn after it came into the page is done (a task posted from that frame's
-// animation callback runs right after the frame).
+// Notes when the prompt is first on the screen, that is when the frame drawn after it came into the
+// page is done (a task posted from that frame's animation callback runs right after the frame).
 function watchForPrompt() {
   new MutationObserver((_, observer) => {
     const screen = document.getElementById('screen');
-    if (!screen?.textContent.includes('Zadej a,b: ')) return;
+    if (!screen || !screen.textContent.includes('Zadej a,b: ')) return;
     observer.disconnect();
     requestAnimationFrame(() => {
       const channel = new MessageChannel();
@@ -25,22 +25,35 @@ function watchForPrompt() {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }
 
-async function timeToPrompt(url) {
-  const page = await browser.newPage();
-  await page.setCacheEnabled(false);
-  await page.evaluateOnNewDocument(watchForPrompt);
-  await page.goto(url);
-  await page.waitForFunction(() => window.promptShownAt !== undefined, { timeout: 10_000 });
-  const shownAt = await page.evaluate(() => window.promptShownAt);
-  await page.close();
+const folder = mkdtempSync(join(tmpdir(), 'page-time-'));
+for (const [name, file] of [['page.html', page], ['floor.html', floor]]) {
+  const text = readFileSync(file, 'utf8');
+  const at = text.indexOf('<head>') + '<head>'.length;
+  writeFileSync(join(folder, name),
+    `${text.slice(0, at)}\n<script>(${watchForPrompt})();</script>${text.slice(at)}`);
+}
+const browser = await launch(engine);
+const { server, url } = await serve(folder);
+
+async function timeToPrompt(name) {
+  const tab = await browser.newPage();
+  await tab.goto(new URL(name, url).href);
+  await tab.waitFor(() => window.promptShownAt !== undefined);
+  const shownAt = await tab.evaluate(() => window.promptShownAt);
+  await tab.close();
   return shownAt;
 }
 
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const times = [[], []];
-for (let run = 0; run < Number(runs); run++) {
-  for (const [index, { url }] of servers.entries()) times[index].push(await timeToPrompt(url));
+try {
+  for (let run = 0; run < Number(runs); run++) {
+    times[0].push(await timeToPrompt('page.html'));
+    times[1].push(await timeToPrompt('floor.html'));
+  }
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(folder, { recursive: true, force: true });
 }
-await browser.close();
-for (const { server } of servers) server.close();
 for (const series of times) console.log(median(series).toFixed(1));

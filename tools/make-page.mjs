@@ -115,8 +115,8 @@ function script(entry) {
       const taken = imports
         .map(({ names, from }) => `const { ${names.join(', ')} } = ${scopeName(from)};\n`)
         .join('');
-      return `// ${file}\nconst ${scopeName(file)} = (() => {\n${taken}${code.trimEnd()}\n` +
-        `return { ${exports.join(', ')} };\n})();\n`;
+      const given = exports.length > 0 ? `return { ${exports.join(', ')} };\n` : '';
+      return `// ${file}\nconst ${scopeName(file)} = (() => {\n${taken}${code.trimEnd()}\n${given}})();\n`;
     })
     .join('');
 }
@@ -143,8 +143,10 @@ const style = readFileSync(join(web, 'style.css'), 'utf8');
 if (/<\/script/i.test(code) || /<\/style/i.test(style)) fail('the script or the stylesheet would end its tag');
 let page = readFileSync(join(web, 'index.html'), 'utf8');
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', `<style>\n${style}</style>`);
+// A plain script rather than a module, at the end of the page: it runs as soon as it is read, with
+// the page above it in place, and costs no module loading.
 page = replaceOnce(page, '<script type="module" src="page.js"></script>',
-  `<script type="module">\n${code}</script>`);
+  `<script>\n'use strict';\n(() => {\n${code}})();\n</script>`);
 page = replaceOnce(page, '@VERSION@', escapeHtml(version));
 page = replaceOnce(page, '@COMMIT@', escapeHtml(commit));
 page = replaceOnce(page, '@LICENSE@', escapeHtml(readFileSync(join(root, 'LICENSE'), 'utf8').trimEnd()));

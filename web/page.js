@@ -21,9 +21,12 @@ const discipline = new LineDiscipline({
 // when a run ends, whatever it did not read is dropped.
 let accepting = true;
 
-// The module's bytes, from the base64 text the page holds.
+// The module's bytes, from the base64 text the page holds: by the browser's own decoder where it
+// has one (a tenth of the time), else a byte at a time.
 function moduleBytes() {
-  const binary = atob(document.getElementById('program').textContent.trim());
+  const text = document.getElementById('program').textContent.trim();
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
+  const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let index = 0; index < binary.length; index++) bytes[index] = binary.charCodeAt(index);
   return bytes;
@@ -121,17 +124,19 @@ async function start() {
     say(words.noWebAssembly);
     return;
   }
-  // The module compiles while focusing lays the page out.
-  let loading;
-  try {
-    loading = WebAssembly.compile(moduleBytes());
-  } catch (error) {
-    loading = Promise.reject(error);
-  }
-  keyboard.focus();
+  // Compiled at once, so that the program writes its prompt before the page is first laid out and
+  // drawn: one frame shows both.  A browser that will not compile that much on its main thread
+  // does it in the background.
   let module;
   try {
-    module = await loading;
+    const bytes = moduleBytes();
+    try {
+      module = new WebAssembly.Module(bytes);
+    } catch (error) {
+      if (!(error instanceof RangeError)) throw error;
+      keyboard.focus();  // keys typed meanwhile wait for the program
+      module = await WebAssembly.compile(bytes);
+    }
   } catch (error) {
     accepting = false;
     say(words.cannotStart(error));

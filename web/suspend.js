@@ -61,7 +61,14 @@ export async function instantiate(module, imports) {
       wrapped[namespace][name] = asyncFunction !== undefined ? wrap(asyncFunction) : entry;
     }
   }
-  const instance = await WebAssembly.instantiate(module, wrapped);
+  // At once where the browser allows it, as the page compiles the module; else in the background.
+  let instance;
+  try {
+    instance = new WebAssembly.Instance(module, wrapped);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    instance = await WebAssembly.instantiate(module, wrapped);
+  }
   exports = instance.exports;
   if (typeof exports.asyncify_start_unwind !== 'function') {
     throw new Error('the module was not made ready to wait for the page (asyncify)');

@@ -66,6 +66,7 @@ export function chooseLanguage(languages) {
 export function translatePage(document, language) {
   const words = byLanguage[language];
   document.documentElement.lang = language;
+  if (language === 'en') return words;  // the page is written in English
   document.title = words.title;
   for (const element of document.querySelectorAll('[data-text]')) {
     element.textContent = words[element.dataset.text];

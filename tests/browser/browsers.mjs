@@ -253,6 +253,7 @@ const types = {
 };
 
 // Serves the files of `folder` on 127.0.0.1, on a free port; resolves with the server and its URL.
+// Nothing it serves is kept in a browser's cache: each load is a first one.
 export function serve(folder) {
   const root = resolve(folder);  // a relative folder too: what is served must lie below it
   const server = createServer((request, response) => {
@@ -263,7 +264,8 @@ export function serve(folder) {
       return;
     }
     const type = types[extname(file)] ?? 'application/octet-stream';
-    response.writeHead(200, { 'Content-Type': type }).end(readFileSync(file));
+    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' })
+      .end(readFileSync(file));
   });
   return new Promise((done) => {
     server.listen(0, '127.0.0.1', () => {

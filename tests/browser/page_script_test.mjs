@@ -29,23 +29,25 @@ const tooNew = {
   queueMicrotask: 'queueMicrotask, 2019', structuredClone: 'structuredClone, 2022',
   hasOwn: 'Object.hasOwn, 2022', findLast: 'Array.prototype.findLast, 2023',
   Suspending: 'JavaScript Promise Integration', promising: 'JavaScript Promise Integration',
-  fromBase64: 'Uint8Array.fromBase64, 2025', compileStreaming: 'WebAssembly.compileStreaming',
+  compileStreaming: 'WebAssembly.compileStreaming',
 };
+// Names the script may use only where the browser has them: it asks first.
+const askedFor = ['fromBase64'];
 
 test('the page holds its script, stylesheet and program, and names no other file', () => {
   assert.deepEqual(scripts.map(([, attributes]) => attributes.trim()),
-    ['type="module"', 'id="program" type="application/wasm;base64"']);
+    ['id="program" type="application/wasm;base64"', '']);
   const references = [...page.matchAll(/\b(?:src|href)="([^"]*)"/g)].map(([, target]) => target);
   assert.deepEqual(references.filter((target) => !target.startsWith('data:')), []);
   assert.doesNotMatch(page, /<link rel="stylesheet"|@import|url\(/);
-  const program = Buffer.from(scripts[1][2], 'base64');
+  const program = Buffer.from(scripts[0][2], 'base64');
   assert.ok(WebAssembly.validate(program), 'the page holds a WebAssembly module');
 });
 
 test('the script is ECMAScript 2018, for Safari 12', () => {
-  const [, , code] = scripts[0];
+  const [, , code] = scripts[1];
   try {
-    acorn.parse(code, { ecmaVersion: 2018, sourceType: 'module' });
+    acorn.parse(code, { ecmaVersion: 2018, sourceType: 'script' });
   } catch (error) {
     const line = code.split('\n')[error.loc.line - 1];
     assert.fail(`not ECMAScript 2018: ${error.message}\n  ${line}`);
@@ -54,4 +56,9 @@ test('the script is ECMAScript 2018, for Safari 12', () => {
     .filter((token) => token.type === acorn.tokTypes.name && tooNew.hasOwnProperty(token.value))
     .map((token) => `${token.value} (${tooNew[token.value]})`);
   assert.deepEqual(used, []);
+  for (const name of askedFor) {
+    if (!new RegExp(`\\b${name}\\b`).test(code)) continue;
+    assert.match(code, new RegExp(`typeof [\\w.]+\\.${name} === 'function'`),
+      `${name} is used without asking whether the browser has it`);
+  }
 });

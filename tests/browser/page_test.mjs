@@ -320,10 +320,16 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
 if (puppeteerDriven) {
   test('keys typed before the program starts wait for it', async () => {
     const page = await browser.newPage();
-    // The program is held back until the test lets it go.
+    // A browser that compiles only in the background, where the compiling takes until the test
+    // lets it go.
     await page.raw.evaluateOnNewDocument(() => {
-      const compile = WebAssembly.compile;
+      const { Module, compile } = WebAssembly;
       const held = new Promise((resolve) => (window.letProgramGo = resolve));
+      const refusing = function Module() {
+        throw new RangeError('not compiled on the main thread');
+      };
+      Object.assign(refusing, { imports: Module.imports, exports: Module.exports });
+      WebAssembly.Module = refusing;
       WebAssembly.compile = (bytes) => held.then(() => compile.call(WebAssembly, bytes));
     });
     await page.goto(servedUrl);
