@@ -2,8 +2,8 @@
 // and the echo of what is typed, in one scrolling text.  CR LF (and LF) end a line; a CR alone is
 // dropped, for nothing here moves the cursor back.  Standard error is marked for the eye (a
 // colour) and for a screen reader (a hidden label, such as "Error output:", before it).  Like a
-// terminal's scrollback, the screen keeps the last SCROLLBACK characters: a long paste is shown
-// whole but laid out only in part, and text that scrolled out long ago goes.
+// terminal's scrollback, the screen keeps the last SCROLLBACK characters: a long paste is taken
+// whole but only its end stays to be laid out, and text that scrolled out long ago goes.
 import { withoutLastCharacter } from './characters.js';
 
 // At most this many characters on the screen; beyond it, the oldest go until KEPT remain.

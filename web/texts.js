@@ -3,28 +3,16 @@
 // texts are its own and never change.  An element with data-text="KEY" gets the text KEY, one with
 // data-label="KEY" the label KEY.
 
+// The page itself is written in English: in English only the words the script writes are here.
 const english = {
-  title: 'rovnice: solve a·x + b = 0',
-  intro:
-    'Solves the linear equation a·x + b = 0: type the two numbers a and b, press Enter, and Enter ' +
-    'once more to end.',
-  screen: 'Terminal: what rovnice writes and what you type',
-  keyboard: 'Type here: input to rovnice, Enter sends a line, Ctrl+D ends the input',
-  loading: 'Loading rovnice…',
   running: 'rovnice is running: type a and b, then Enter.',
   ended: (code) => `rovnice ended with exit code ${code}.`,
   stopped: (error) => `rovnice stopped: ${error}`,
-  again: 'Run again',
   errorOutput: 'Error output: ',
   noWebAssembly:
     'This browser cannot run rovnice: it has no WebAssembly, or WebAssembly is turned off (on an ' +
     'iPhone or iPad, Lockdown Mode turns it off).',
   cannotStart: (error) => `rovnice could not be started (${error}).`,
-  about:
-    'The program runs in this page, as WebAssembly; nothing you type leaves it. The page is one ' +
-    'file: it runs from any web host and opened from the disk, with no network. It is the same ' +
-    'program as the downloads for Linux, Windows and node.',
-  licence: 'Licence (MIT)',
 };
 
 const czech = {
@@ -62,7 +50,7 @@ export function chooseLanguage(languages) {
   return 'en';
 }
 
-// Puts the page into `language` and returns its words.
+// Puts the page into `language` and returns the words the script writes in it.
 export function translatePage(document, language) {
   const words = byLanguage[language];
   document.documentElement.lang = language;

@@ -14,7 +14,6 @@ import { run } from '../../web/wasi.js';
 
 const { values: options } = parseArgs({
   options: { 'page-module': { type: 'string' }, module: { type: 'string' } },
-  strict: false,
 });
 const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 const pageModule = await WebAssembly.compile(readFileSync(options['page-module']));
