@@ -4,6 +4,11 @@
 // other call a module imports answers "not supported".
 import { instantiate, suspending } from './suspend.js';
 
+const WASI = 'wasi_snapshot_preview1';
+// The calls that answer later, with a promise: only these may wait, and tools/make-page.mjs has
+// asyncify make the page's module able to wait in exactly these.
+export const WAITING_IMPORTS = [[WASI, 'fd_read']];
+
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
 const ERRNO_NOSYS = 52;
@@ -70,7 +75,7 @@ export async function run(module, { args, read, write }) {
       return ERRNO_SUCCESS;
     },
     // Waits for a line; fills the buffers in order from it.
-    fd_read: suspending(async (fd, vectorsAddress, count, readAddress) => {
+    async fd_read(fd, vectorsAddress, count, readAddress) {
       if (fd !== 0) return ERRNO_BADF;
       const buffers = vectors(vectorsAddress, count);
       const room = buffers.reduce((sum, [, length]) => sum + length, 0);
@@ -83,7 +88,7 @@ export async function run(module, { args, read, write }) {
       }
       view().setUint32(readAddress, taken, true);
       return ERRNO_SUCCESS;
-    }),
+    },
     proc_exit(code) {
       throw new ProgramExit(code);
     },
@@ -93,8 +98,10 @@ export async function run(module, { args, read, write }) {
   for (const { module: namespace, name, kind } of WebAssembly.Module.imports(module)) {
     if (kind !== 'function') continue;
     if (imports[namespace] === undefined) imports[namespace] = {};
-    const known = namespace === 'wasi_snapshot_preview1' && calls.hasOwnProperty(name);
-    imports[namespace][name] = known ? calls[name] : () => ERRNO_NOSYS;
+    const known = namespace === WASI && calls.hasOwnProperty(name);
+    const waits = WAITING_IMPORTS.some(([from, call]) => from === namespace && call === name);
+    if (!known) imports[namespace][name] = () => ERRNO_NOSYS;
+    else imports[namespace][name] = waits ? suspending(calls[name]) : calls[name];
   }
   const { exports, start } = await instantiate(module, imports);
   memory = exports.memory;

@@ -2,8 +2,10 @@
 // page's module: each dialogue's input arrives as a terminal gives it, a line or a few bytes at a
 // time and later than asked for, so that the program is put aside and taken back at every read.
 // What it writes must be the bytes the released module writes under the node launcher on a pipe.
-// Run by node's test runner.
-//   node wasi_test.mjs --page-module PAGE.wasm --module RELEASED.wasm
+// Then a program of the tests' own made able to wait the same way (tests/wasi/suspend_probe.cpp):
+// what it puts on the heap while it waits stays as it was, and a wait deeper than the area set aside
+// for the stack ends the run saying so.  Run by node's test runner.
+//   node wasi_test.mjs --page-module PAGE.wasm --module RELEASED.wasm --probe PROBE.wasm
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -13,37 +15,58 @@ import { parseArgs } from 'node:util';
 import { run } from '../../web/wasi.js';
 
 const { values: options } = parseArgs({
-  options: { 'page-module': { type: 'string' }, module: { type: 'string' } },
+  options: { 'page-module': { type: 'string' }, module: { type: 'string' }, probe: { type: 'string' } },
 });
 const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 const pageModule = await WebAssembly.compile(readFileSync(options['page-module']));
 
+// The released module under the node launcher, the reference; a run that does not end in 10 s is
+// stopped and fails, naming its input.
 function reference(input) {
-  const result = spawnSync(process.execPath, [launcher, '--module', options.module], { input });
+  const result = spawnSync(process.execPath, [launcher, '--module', options.module],
+    { input, timeout: 10_000 });
+  if (result.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${result.error.message}`);
   return { stdout: result.stdout.toString('latin1'), stderr: result.stderr.toString('latin1'),
     code: result.status };
 }
 
+// Fails after `ms` milliseconds, saying what did not end.
+function within(ms, promise, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} did not end within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 // Runs the page's module on `input`, handed over in pieces of at most `piece` bytes, each after a
-// timer: the read that asks for it has to wait.  Returns what it wrote and its exit code.
+// timer: the read that asks for it has to wait.  Returns what it wrote, its exit code, how many
+// reads it made and how many bytes it wrote while a read was waiting, which a program that goes on
+// without its answer would.
 async function runInPage(input, piece, module = pageModule) {
   let rest = new TextEncoder().encode(input);
   const written = { 1: [], 2: [] };
   let reads = 0;
-  const code = await run(module, {
+  let writtenWhileWaiting = 0;
+  const writtenSoFar = () => written[1].length + written[2].length;
+  const running = run(module, {
     args: ['rovnice.wasm'],
-    read: (limit) =>
-      new Promise((resolve) =>
+    read: (limit) => {
+      const before = writtenSoFar();
+      return new Promise((resolve) =>
         setTimeout(() => {
           reads++;
+          writtenWhileWaiting += writtenSoFar() - before;
           const size = Math.min(limit, piece, rest.length);
           resolve(rest.subarray(0, size));
           rest = rest.subarray(size);
-        }, 1)),
+        }, 1));
+    },
     write: (stream, bytes) => written[stream].push(...bytes),
   });
+  const code = await within(10_000, running, `the page's module on ${JSON.stringify(input)}`);
   const text = (stream) => Buffer.from(written[stream]).toString('latin1');
-  return { stdout: text(1), stderr: text(2), code, reads };
+  return { stdout: text(1), stderr: text(2), code, reads, writtenWhileWaiting };
 }
 
 const dialogues = [
@@ -64,7 +87,9 @@ for (const { name, input } of dialogues) {
       const got = await runInPage(input, piece);
       assert.deepEqual({ stdout: got.stdout, stderr: got.stderr, code: got.code }, expected,
         `${piece} bytes a read`);
-      if (piece === 1 && input.length > 1) assert.ok(got.reads > 1, 'the program waited at every read');
+      assert.ok(got.reads > 0, `${piece} bytes a read: the program read nothing`);
+      assert.equal(got.writtenWhileWaiting, 0,
+        `${piece} bytes a read: the program wrote while its read was waiting`);
     }
   });
 }
@@ -79,4 +104,23 @@ test('each run is a new program, on the same compiled module', async () => {
 test('a module not made able to wait is refused, saying so', async () => {
   const released = await WebAssembly.compile(readFileSync(options.module));
   await assert.rejects(runInPage('3 4\n\n', 128, released), /asyncify/);
+});
+
+// The probe program, made able to wait as the page's module is: the first line names how deep the
+// second read is made.
+const probe = options.probe === undefined ? null : await WebAssembly.compile(readFileSync(options.probe));
+
+test('what a program puts on the heap while it waits stays as it was', { skip: probe === null }, async () => {
+  const got = await runInPage('0\nnext\n', 128, probe);
+  assert.deepEqual({ stdout: got.stdout.replace(/\d+,/, 'N,'), code: got.code },
+    { stdout: 'checksum N, 0 bytes changed\n', code: 0 }, `the probe wrote ${got.stdout}${got.stderr}`);
+  assert.equal(got.reads, 2);
+});
+
+test('a wait deeper than the area for the stack ends the run, saying so', { skip: probe === null }, async () => {
+  await assert.rejects(runInPage('2000\nnext\n', 128, probe),
+    /the program's stack did not fit the 16384 bytes set aside for it while it waits/);
+  // Shallower, the same program waits as it should.
+  const got = await runInPage('50\nnext\n', 128, probe);
+  assert.equal(got.code, 0, `the probe wrote ${got.stdout}${got.stderr}`);
 });

@@ -1,9 +1,10 @@
 // The operating-system layer for WebAssembly programs on WASI (preview 1), run by node, wasmtime,
 // wasmer or any other runtime: descriptors 0, 1 and 2 through WASI's own calls, WASI's own error
 // numbers, and raise sites named by their source file and line, since wasm code has no address in
-// memory.
+// memory.  Also the area where the web page puts the program's stack aside while a read waits.
 #include <wasi/api.h>
 
+#include <cstddef>
 #include <string_view>
 
 #include "textio/port/system_port.h"
@@ -55,7 +56,23 @@ constexpr std::uint32_t HashOf(std::string_view text) {
   return hash;
 }
 
+// While a read waits in the web page, Binaryen's asyncify puts the program's stack aside in memory
+// and takes it back when the read is answered (web/suspend.js).  This is that memory: the program's
+// own, so that nothing else, the C library's heap least of all, is ever placed over it.  A wait
+// puts a few hundred bytes here; one that needs more than the area ends the run, saying so.
+constexpr std::size_t kSuspendAreaBytes = 16 * 1024;
+alignas(16) constinit unsigned char suspend_area[kSuspendAreaBytes] = {};
+
 }  // namespace
+
+// The area's start and size, for the page.  Every build for WASI has them: the page's module is the
+// released one, transformed.
+extern "C" __attribute__((export_name("suspend_area_start"))) unsigned char* SuspendAreaStart() {
+  return suspend_area;
+}
+extern "C" __attribute__((export_name("suspend_area_bytes"))) std::size_t SuspendAreaBytes() {
+  return kSuspendAreaBytes;
+}
 
 SystemPort NativePort() {
   return {nullptr, WasiRead, WasiWrite, WasiDeviceKind};  // WASI has no signals to ignore
