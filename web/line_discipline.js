@@ -11,6 +11,9 @@ import { withoutLastCharacter } from './characters.js';
 const encoder = new TextEncoder();
 // The characters `type` acts on rather than takes into the line: the control characters but tab.
 const CONTROL = /[\x00-\x08\x0a-\x1f\x7f]/g;
+// Built from their codes, so that the bundled script holds no control character as it stands.
+const DELETE = String.fromCharCode(0x7f);
+const END_OF_TRANSMISSION = String.fromCharCode(0x04);  // Ctrl+D
 
 export class LineDiscipline {
   // echo.text(string) shows typed text (a newline for Enter); echo.erase() takes back the last
@@ -48,9 +51,9 @@ export class LineDiscipline {
       if (character === '\n' && wasCarriageReturn) continue;  // the LF of a CR LF
       if (character === '\r' || character === '\n') {
         this.enter();
-      } else if (character === '\x7f' || character === '\b') {
+      } else if (character === DELETE || character === '\b') {
         this.erase();
-      } else if (character === '\x04') {
+      } else if (character === END_OF_TRANSMISSION) {
         this.endOfInput();
       }
     }

@@ -58,7 +58,7 @@ test('the script is ECMAScript 2018, for Safari 12', () => {
   assert.deepEqual(used, []);
   for (const name of askedFor) {
     if (!new RegExp(`\\b${name}\\b`).test(code)) continue;
-    assert.match(code, new RegExp(`typeof [\\w.]+\\.${name} === 'function'`),
+    assert.match(code, new RegExp(`typeof [\\w.]+\\.${name} ?={2,3} ?["']function["']`),
       `${name} is used without asking whether the browser has it`);
   }
 });

@@ -1,0 +1,46 @@
+// Filling the page's template, and what may go into it.  A placeholder is a name in capitals between
+// two "@" (@VERSION@); all of them are filled in one pass over the template, so text put in for
+// one, a licence or a script that happens to hold "@PROGRAM@", is never taken for another.
+
+const PLACEHOLDER = /@([A-Z]+)@/g;
+
+// The template with each placeholder replaced by values[NAME].  Every name in `values` must stand
+// in the template exactly once, and the template may hold no other.
+export function fillTemplate(template, values) {
+  const seen = new Map();
+  for (const [, name] of template.matchAll(PLACEHOLDER)) seen.set(name, (seen.get(name) ?? 0) + 1);
+  for (const name of seen.keys()) {
+    if (!Object.hasOwn(values, name)) throw new Error(`the template holds @${name}@, which nothing fills`);
+  }
+  for (const name of Object.keys(values)) {
+    const count = seen.get(name) ?? 0;
+    if (count !== 1) throw new Error(`the template must hold @${name}@ once, not ${count} times`);
+  }
+  return template.replace(PLACEHOLDER, (_, name) => values[name]);
+}
+
+// What would end an inline element early or hide the rest of the page in a comment: inside a
+// <script>, "</script" ends it and "<!--" with "<script" can keep it open; "</style" ends a <style>.
+const CLOSERS = { script: /<\/script|<!--|<script/i, style: /<\/style|<!--/i };
+
+// Characters HTML does not allow in a document as they stand: the control characters but tab, line
+// feed, form feed and carriage return.
+const CONTROL_CHARACTER = /[\x00-\x08\x0b\x0e-\x1f\x7f]/;
+
+// `text`, checked fit to stand whole inside a <script> or <style> element (`kind`).
+export function inlineText(kind, text) {
+  const control = CONTROL_CHARACTER.exec(text);
+  if (control !== null) {
+    throw new Error(`the ${kind} holds the control character U+${control[0].charCodeAt(0).toString(16)
+      .padStart(4, '0')} as it stands, which HTML does not allow`);
+  }
+  const found = CLOSERS[kind].exec(text);
+  if (found !== null) {
+    const around = text.slice(Math.max(0, found.index - 30), found.index + 30);
+    throw new Error(`the ${kind} holds "${found[0]}", which would break its element: …${around}…`);
+  }
+  return text;
+}
+
+export const escapeHtml = (text) =>
+  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
