@@ -11,12 +11,14 @@
 // --page-module writes it out too, and alone it is all that is made.  The script is web/page.js
 // and the modules it imports, bundled by esbuild for the browsers web/.browserslistrc names
 // (tools/page/script.mjs); SOURCE names the version and the commit for the page's footer, and
-// LICENSE is shown in full beside them, since the page travels alone.
+// LICENSE is shown in full beside them, since the page travels alone.  The page's policy names its
+// script and stylesheet by their hashes (tools/page/policy.mjs), checked on the page as made.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { pageModule } from './page/module.mjs';
+import { checkPolicy, contentSecurityPolicy } from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
 import { escapeHtml, fillTemplate, inlineText } from './page/template.mjs';
 
@@ -50,17 +52,21 @@ function versionAndCommit(file) {
 
 function makePage(program) {
   const { version, commit } = versionAndCommit(options.source);
-  const script = bundleScript(join(web, 'page.js'), {
+  const script = inlineText('script', bundleScript(join(web, 'page.js'), {
     esbuild: options.esbuild, targets: esbuildTargets(join(web, '.browserslistrc')),
-  });
-  return fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
-    STYLE: inlineText('style', readFileSync(join(web, 'style.css'), 'utf8')),
-    SCRIPT: inlineText('script', script),
+  }));
+  const style = inlineText('style', readFileSync(join(web, 'style.css'), 'utf8'));
+  const page = fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
+    POLICY: escapeHtml(contentSecurityPolicy({ scripts: [script], styles: [style] })),
+    STYLE: style,
+    SCRIPT: script,
     VERSION: escapeHtml(version),
     COMMIT: escapeHtml(commit),
     LICENSE: escapeHtml(readFileSync(join(root, 'LICENSE'), 'utf8').trimEnd()),
     PROGRAM: program.toString('base64'),
   });
+  checkPolicy(page);
+  return page;
 }
 
 try {

@@ -1,30 +1,46 @@
 // The page: runs the program it holds (the module, base64 in the #program block) with the terminal
-// as its standard streams, shows how the run ended and offers another.  Keys come in through a
-// hidden text area, which is what opens a phone's on-screen keyboard; Enter, Backspace and Ctrl+D
-// are the terminal's, and pasted text goes in as if typed.
+// as its standard streams, shows how the run ended and offers another.  The line being typed is the
+// text box's own value, which the browser edits and a screen reader reads; what a key or an input
+// event does beyond that is line_editor.js's to say.  The text box's description carries what the
+// program last wrote (its prompt, its answer), and so does the description of "Run again", with
+// how the run ended, when it takes the focus.
+import { actionFor, applyText } from './line_editor.js';
 import { LineDiscipline } from './line_discipline.js';
 import { TerminalView } from './terminal_view.js';
 import { chooseLanguage, translatePage } from './texts.js';
 import { run } from './wasi.js';
 
-const words = translatePage(document, chooseLanguage(navigator.languages || [navigator.language]));
-const terminal = document.getElementById('terminal');
-const keyboard = document.getElementById('keyboard');
-const status = document.getElementById('status');
-const again = document.getElementById('again');
-const view = new TerminalView(document.getElementById('screen'), { errorLabel: words.errorOutput });
-const discipline = new LineDiscipline({
-  text: (text) => view.echo(text),
-  erase: () => view.erase(),
-});
+const language = chooseLanguage(navigator.languages || [navigator.language]);
+const words = translatePage(document, language);
+const byId = (id) => document.getElementById(id);
+const terminal = byId('terminal');
+const screen = byId('screen');
+let keyboard = byId('keyboard');
+const status = byId('status');
+const again = byId('again');
+const lastOutput = byId('last-output');
+const view = new TerminalView({ screen, log: byId('log'), line: byId('line') },
+  { errorLabel: words.errorOutput, labelLanguage: language });
+const discipline = new LineDiscipline();
 // Keys are taken from the start, before the program runs, as a terminal keeps what is typed ahead;
-// when a run ends, whatever it did not read is dropped.
+// when a run ends, whatever it did not read is dropped and the text box takes no more.
 let accepting = true;
+// Whether a line was sent since the program last wrote: its next write starts what it "last wrote".
+let lineSent = true;
+
+// The status, and the statuses it takes while the page runs, laid out in one place so that
+// nothing below moves when it changes.
+function say(text) {
+  status.textContent = text;
+}
+const sizers = document.querySelectorAll('.status-sizer');
+sizers[0].textContent = words.running;
+sizers[1].textContent = words.ended(0);
 
 // The module's bytes, from the base64 text the page holds: by the browser's own decoder where it
 // has one (a tenth of the time), else a byte at a time.
 function moduleBytes() {
-  const text = document.getElementById('program').textContent.trim();
+  const text = byId('program').textContent.trim();
   if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
@@ -32,29 +48,154 @@ function moduleBytes() {
   return bytes;
 }
 
-function say(text) {
-  status.textContent = text;
+function afterNextFrame(then) {
+  requestAnimationFrame(() => setTimeout(then, 0));
 }
+
+function caret() {
+  return typeof keyboard.selectionStart === 'number' ? keyboard.selectionStart : keyboard.value.length;
+}
+
+function showLine() {
+  view.showLine(keyboard.value, caret());
+}
+
+function setLine(value, at) {
+  keyboard.value = value;
+  if (document.activeElement === keyboard) keyboard.setSelectionRange(at, at);
+  view.showLine(value, at);
+}
+
+// What the program wrote, for the descriptions: standard error after its label, in the page's
+// language.
+function noteOutput(stream, text) {
+  if (text === '') return;
+  if (lineSent) {
+    lastOutput.textContent = '';
+    lineSent = false;
+  }
+  if (stream === 2) {
+    const label = document.createElement('span');
+    label.lang = language;
+    label.textContent = words.errorOutput;
+    lastOutput.appendChild(label);
+  }
+  lastOutput.appendChild(document.createTextNode(text));
+}
+
+// Lines (or pieces sent by Ctrl+D) to the program, echoed as one: a paste of many lines changes
+// the screen once.
+function send(pieces) {
+  view.sent(pieces.join(''));
+  lineSent = true;
+  pieces.forEach((piece) => discipline.send(piece));
+}
+
+function perform(action) {
+  if (action.kind === 'enter' || action.kind === 'end-of-input') {
+    const line = keyboard.value;
+    setLine('', 0);
+    send([action.kind === 'enter' ? `${line}\n` : line]);
+  } else if (action.kind === 'insert') {
+    const end = typeof keyboard.selectionEnd === 'number' ? keyboard.selectionEnd : keyboard.value.length;
+    const typed = applyText(keyboard.value, caret(), end, action.text);
+    setLine(typed.value, typed.caret);
+    if (typed.sent.length > 0) send(typed.sent);
+  } else if (action.kind === 'scroll') {
+    view.scroll(action);
+  }
+}
+
+// A plain description of an event, for line_editor.js.
+function describe(event) {
+  return {
+    type: event.type,
+    key: event.key,
+    ctrlKey: event.ctrlKey,
+    altKey: event.altKey,
+    metaKey: event.metaKey,
+    isComposing: event.isComposing || event.keyCode === 229,
+    inputType: event.inputType,
+    data: event.data,
+    text: event.type === 'paste' && event.clipboardData ? event.clipboardData.getData('text/plain') : null,
+  };
+}
+
+function handle(place) {
+  return (event) => {
+    const action = actionFor(describe(event), { place, accepting });
+    if (action.kind === 'native') return;
+    event.preventDefault();
+    perform(action);
+  };
+}
+// The screen's own keys, not those of the text box inside it.
+const screenKeys = handle('screen');
+screen.addEventListener('keydown', (event) => {
+  if (event.target === screen) screenKeys(event);
+});
+document.addEventListener('selectionchange', () => {
+  if (document.activeElement === keyboard) showLine();
+});
+
+function listenTo(box) {
+  for (const type of ['keydown', 'beforeinput', 'paste']) box.addEventListener(type, handle('keyboard'));
+  // What the browser did to the line, or where it moved the caret: the screen shows it.
+  box.addEventListener('input', showLine);
+  box.addEventListener('keyup', showLine);
+  box.addEventListener('focus', () => terminal.classList.add('typing'));
+  box.addEventListener('blur', () => terminal.classList.remove('typing'));
+}
+listenTo(keyboard);
+
+// A new text box for each run after the first: the browser's undo history keeps every edit made in
+// a text box while it is in the page (Chromium up to 1,000 of them), and a run needs none of the
+// last one's.
+function renewKeyboard() {
+  const box = keyboard.cloneNode(false);
+  keyboard.replaceWith(box);
+  keyboard = box;
+  listenTo(box);
+}
+
+// A click or tap on the terminal gives the text box the focus (and a phone its keyboard), unless
+// it selected text to copy.
+terminal.addEventListener('click', () => {
+  if (document.getSelection().isCollapsed) keyboard.focus();
+});
 
 async function runOnce(module) {
   accepting = true;
+  keyboard.readOnly = false;
+  terminal.classList.remove('ended');
   again.hidden = true;
   delete status.dataset.exitCode;
   say(words.running);
-  keyboard.focus();
+  // The text box takes the focus when the program first waits for input, its prompt written, so
+  // that a screen reader hears the prompt in the box's description; and only once the frame that
+  // shows the prompt is drawn, which a browser's setting up of a text field's editing (some 12 ms in
+  // Firefox) would hold up.
+  let waited = false;
   let code;
   try {
     code = await run(module, {
       args: ['rovnice.wasm'],
-      read: (limit) => discipline.read(limit),
-      write: (stream, bytes) => view.write(stream, bytes),
+      read: (limit) => {
+        if (!waited) {
+          waited = true;
+          afterNextFrame(() => {
+            if (accepting && !terminal.contains(document.activeElement)) keyboard.focus();
+          });
+        }
+        return discipline.read(limit);
+      },
+      write: (stream, bytes) => noteOutput(stream, view.write(stream, bytes)),
     });
   } catch (error) {
     say(words.stopped(error));
     code = null;
   }
-  accepting = false;
-  discipline.discard();
+  stopTaking();
   if (code !== null) {
     status.dataset.exitCode = String(code);
     say(words.ended(code));
@@ -63,64 +204,18 @@ async function runOnce(module) {
   again.focus();
 }
 
-keyboard.addEventListener('keydown', (event) => {
-  if (!accepting || event.isComposing || event.altKey || event.metaKey) return;
-  if (event.key === 'Enter' && !event.ctrlKey) {
-    discipline.enter();
-  } else if (event.key === 'Backspace' && !event.ctrlKey) {
-    discipline.erase();
-  } else if (event.ctrlKey && (event.key === 'd' || event.key === 'D')) {
-    discipline.endOfInput();
-  } else {
-    return;
-  }
-  event.preventDefault();
-});
-
-// Keyboards that send no usable key codes (a phone's) edit through input events instead.  Typed
-// text is taken from the event and kept out of the text area, whose undo history would otherwise
-// keep every character typed.
-keyboard.addEventListener('beforeinput', (event) => {
-  const type = event.inputType;
-  if (type === 'deleteContentBackward') {
-    event.preventDefault();
-    if (accepting) discipline.erase();
-  } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
-    event.preventDefault();
-    if (accepting) discipline.enter();
-  } else if (type === 'insertText' && event.cancelable && typeof event.data === 'string') {
-    event.preventDefault();
-    if (accepting) discipline.type(event.data);
-  }
-});
-
-// Pasted text goes in as if typed, line ends and all, in one piece.
-keyboard.addEventListener('paste', (event) => {
-  if (!event.clipboardData) return;
-  event.preventDefault();
-  if (accepting) discipline.type(event.clipboardData.getData('text/plain'));
-});
-
-// Whatever else lands in the text area (a composition of an input method, once it is done; text
-// dropped on it) is taken out at once.
-function takeTyped() {
-  const text = keyboard.value;
-  keyboard.value = '';
-  if (accepting) discipline.type(text);
+// The program has ended: the text box takes nothing more, and says so.
+function stopTaking() {
+  accepting = false;
+  discipline.discard();
+  setLine('', 0);
+  keyboard.readOnly = true;
+  terminal.classList.add('ended');
 }
-keyboard.addEventListener('input', (event) => {
-  if (!event.isComposing) takeTyped();
-});
-keyboard.addEventListener('compositionend', takeTyped);
-
-// A click or tap on the terminal gives it the keyboard, unless it selected text to copy.
-terminal.addEventListener('click', () => {
-  if (document.getSelection().isCollapsed) keyboard.focus();
-});
 
 async function start() {
   if (typeof WebAssembly !== 'object' || WebAssembly === null) {
-    accepting = false;
+    stopTaking();
     say(words.noWebAssembly);
     return;
   }
@@ -138,15 +233,26 @@ async function start() {
       module = await WebAssembly.compile(bytes);
     }
   } catch (error) {
-    accepting = false;
+    stopTaking();
     say(words.cannotStart(error));
     return;
   }
+  // Again from the button: the new text box has the keys at once, so that what is typed while the
+  // program starts waits for it.
   again.addEventListener('click', () => {
+    renewKeyboard();
+    keyboard.focus();
     view.clear();
+    lastOutput.textContent = '';
+    lineSent = true;
     runOnce(module);
   });
   runOnce(module);
 }
 
 start();
+
+// The page's icon, once the prompt is on the screen: Chromium takes some 15 ms to read an SVG icon,
+// which the prompt need not wait for.
+const icon = document.querySelector('link[rel="icon"][data-icon]');
+afterNextFrame(() => icon.setAttribute('href', icon.dataset.icon));

@@ -1,7 +1,7 @@
 // The page's own words, in English and in Czech: the line on top, the status, the button, what a
 // screen reader hears and what a browser that cannot run the program is told.  The program's own
 // texts are its own and never change.  An element with data-text="KEY" gets the text KEY, one with
-// data-label="KEY" the label KEY.
+// data-label="KEY" the label KEY, one with data-content="KEY" (a meta element) the content KEY.
 
 // The page itself is written in English: in English only the words the script writes are here.
 const english = {
@@ -17,11 +17,16 @@ const english = {
 
 const czech = {
   title: 'rovnice: řeší a·x + b = 0',
+  description:
+    'Řešení lineární rovnice a·x + b = 0 v prohlížeči: napište a a b, dostanete x. Program běží ve ' +
+    'stránce; nic z toho, co napíšete, ji neopustí.',
   intro:
     'Řeší lineární rovnici a·x + b = 0: napište dvě čísla a a b, stiskněte Enter a na konec ještě ' +
     'jednou Enter.',
-  screen: 'Terminál: co program rovnice píše a co píšete vy',
-  keyboard: 'Pište sem: vstup pro program rovnice, Enter odešle řádek, Ctrl+D ukončí vstup',
+  screen:
+    'Terminál: co program rovnice píše a řádky, které mu posíláte; posouvá se šipkami, klávesami ' +
+    'Page Up a Page Down',
+  keyboard: 'Vstup pro program rovnice: Enter odešle řádek, Ctrl+D ukončí vstup',
   loading: 'Načítám program rovnice…',
   running: 'Program rovnice běží: napište a a b, pak stiskněte Enter.',
   ended: (code) => `Program rovnice skončil s návratovým kódem ${code}.`,
@@ -33,9 +38,10 @@ const czech = {
     '(na iPhonu a iPadu je vypíná režim blokování).',
   cannotStart: (error) => `Program rovnice se nepodařilo spustit (${error}).`,
   about:
-    'Program běží v této stránce jako WebAssembly; nic z toho, co napíšete, ji neopustí. Stránka ' +
-    'je jediný soubor: běží z jakéhokoli webového serveru i otevřená z disku, bez sítě. Je to ' +
-    'tentýž program jako ke stažení pro Linux, Windows a node.',
+    'Program běží v této stránce jako WebAssembly a bezpečnostní pravidla stránky nedovolí ničemu, ' +
+    'co obsahuje, dostat se jinam: nic z toho, co napíšete, ji neopustí. Stránka je jediný soubor: ' +
+    'běží z jakéhokoli webového serveru i otevřená z disku, bez sítě. Je to tentýž program jako ke ' +
+    'stažení pro Linux, Windows a node.',
   licence: 'Licence (MIT)',
 };
 
@@ -61,6 +67,9 @@ export function translatePage(document, language) {
   }
   for (const element of document.querySelectorAll('[data-label]')) {
     element.setAttribute('aria-label', words[element.dataset.label]);
+  }
+  for (const element of document.querySelectorAll('[data-content]')) {
+    element.setAttribute('content', words[element.dataset.content]);
   }
   return words;
 }

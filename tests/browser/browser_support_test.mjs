@@ -25,9 +25,7 @@ try {
 const CSS_ADDITIONS = {
   'font-family-system-ui': 'the font list goes on to sans-serif',
   'prefers-color-scheme': 'a browser that cannot tell shows the light scheme',
-  'prefers-reduced-motion': 'a browser that cannot tell blinks the cursor',
-  'css-resize': 'resize: none keeps a text area from showing a handle; a phone shows none anyway',
-  'css-overflow': 'only auto and hidden are used, which all have; the part some lack is overflow: clip',
+  'css-overflow': 'only auto, hidden and visible are used, which all have; what some lack is overflow: clip',
   'css-focus-visible': 'a browser without it shows the focus ring on a button pressed with the mouse too',
 };
 
@@ -62,8 +60,11 @@ test('the stylesheet uses no CSS its browsers lack, but for additions they go wi
   const used = [];
   await tools.postcss([tools.doiuse({
     browsers: tools.browserslist(undefined, { path: web }),
-    ignore: Object.keys(CSS_ADDITIONS),
-    onFeatureUsage: ({ message }) => used.push(message.slice(message.indexOf('style.css'))),
+    onFeatureUsage: ({ feature, message }) => used.push({ feature, message: message.slice(message.indexOf('style.css')) }),
   })]).process(readFileSync(file, 'utf8'), { from: file });
-  assert.deepEqual(used, []);
+  const lacking = used.filter(({ feature }) => !Object.hasOwn(CSS_ADDITIONS, feature)).map(({ message }) => message);
+  assert.deepEqual(lacking, []);
+  // An addition the stylesheet no longer uses goes from the list, so that it hides nothing later.
+  const stale = Object.keys(CSS_ADDITIONS).filter((feature) => !used.some((usage) => usage.feature === feature));
+  assert.deepEqual(stale, [], 'additions listed that the stylesheet does not use');
 });

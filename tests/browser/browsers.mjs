@@ -2,7 +2,8 @@
 // Chromium and Firefox ESR headless, driven by puppeteer-core, and WebKit (WebKitGTK's MiniBrowser,
 // the engine of Safari) by the W3C WebDriver protocol through WebKitGTK's WebKitWebDriver, in a
 // display of its own from xvfb-run.  Nothing is downloaded: the browsers are the system's.  Also a
-// small server for a folder of files.
+// small server for a folder of files.  Every call into a browser has a time limit: a browser that
+// stops answering fails the call, saying which.
 import { spawn, spawnSync } from 'node:child_process';
 import {
   existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
@@ -13,6 +14,9 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 export const engines = ['chromium', 'firefox', 'webkit'];
+
+// How long one call into a browser (a command, a navigation, a script run in the page) may take.
+export const CALL_LIMIT_MS = 60_000;
 
 // WebKitGTK's MiniBrowser lies in the folder of the machine's multiarch triple.
 function miniBrowser() {
@@ -49,14 +53,17 @@ export async function missing(engine) {
 
 // Starts a browser.  options.language: the language the browser says its reader prefers (its
 // navigator.languages), as a system set up for it would; by default the browser's own.
+// options.scheme ('light' or 'dark', Chromium and Firefox): the colour scheme the reader prefers.
 export async function launch(engine, options = {}) {
   if (engine === 'webkit') return launchWebKit(options);
   const { default: puppeteer } = await import('puppeteer-core');
   let browser;
   if (engine === 'firefox') {
     const prefs = options.language ? { 'intl.accept_languages': options.language } : {};
+    if (options.scheme) prefs['layout.css.prefers-color-scheme.content-override'] = options.scheme === 'dark' ? 0 : 1;
     browser = await puppeteer.launch({
       browser: 'firefox', executablePath: programs.firefox[0], extraPrefsFirefox: prefs,
+      timeout: CALL_LIMIT_MS, protocolTimeout: CALL_LIMIT_MS,
     });
   } else {
     // As root Chromium needs --no-sandbox; the rest keeps it from reaching for the network.
@@ -70,12 +77,18 @@ export async function launch(engine, options = {}) {
       '--disable-sync',
     ];
     if (options.language) args.push(`--accept-lang=${options.language}`);
-    browser = await puppeteer.launch({ executablePath: programs.chromium[0], args });
+    browser = await puppeteer.launch({
+      executablePath: programs.chromium[0], args, timeout: CALL_LIMIT_MS, protocolTimeout: CALL_LIMIT_MS,
+    });
   }
   return {
     engine,
     async newPage() {
-      return puppeteerPage(await browser.newPage());
+      const page = await browser.newPage();
+      if (options.scheme && engine === 'chromium') {
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: options.scheme }]);
+      }
+      return puppeteerPage(page);
     },
     close: () => browser.close(),
   };
@@ -83,12 +96,14 @@ export async function launch(engine, options = {}) {
 
 // A puppeteer page behind the interface every engine's page has.  `raw` is puppeteer's own page,
 // for what only Chromium and Firefox can do (scripts before the page's own, the DevTools protocol).
+// errors() resolves with the messages of the errors the page's scripts threw and did not catch.
 function puppeteerPage(page) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.setDefaultTimeout(CALL_LIMIT_MS);
   return {
     raw: page,
-    errors,
+    errors: async () => errors,
     goto: (url) => page.goto(url),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     async waitFor(fn, args = [], timeout = 10_000) {
@@ -106,7 +121,11 @@ function puppeteerPage(page) {
 }
 
 // The keys WebDriver names by code points of its own.
-const webDriverKeys = { Enter: '\ue007', Backspace: '\ue003', Control: '\ue009' };
+const webDriverKeys = {
+  Enter: '\ue007', Backspace: '\ue003', Control: '\ue009', Tab: '\ue004', PageUp: '\ue00e',
+  PageDown: '\ue00f', End: '\ue010', Home: '\ue011', ArrowLeft: '\ue012', ArrowUp: '\ue013',
+  ArrowRight: '\ue014', ArrowDown: '\ue015',
+};
 
 async function freePort() {
   const server = createServer();
@@ -128,7 +147,7 @@ async function launchWebKit(options) {
     const locale = options.language.replace(/-/g, '_');
     locales = mkdtempSync(join(tmpdir(), 'rovnice-locale-'));
     const made = spawnSync('localedef', ['-i', locale, '-f', 'UTF-8', join(locales, `${locale}.UTF-8`)],
-      { encoding: 'utf8' });
+      { encoding: 'utf8', timeout: CALL_LIMIT_MS });
     if (made.status !== 0) {
       rmSync(locales, { recursive: true, force: true });
       throw new Error(`cannot make the locale ${locale} for WebKit (package locales): ` +
@@ -141,12 +160,19 @@ async function launchWebKit(options) {
     { detached: true, stdio: 'ignore', env: environment });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
-    const response = await fetch(`${base}${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const reply = await response.json();
+    let response;
+    let reply;
+    try {
+      response = await fetch(`${base}${path}`, {
+        method,
+        headers: { 'Content-Type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(CALL_LIMIT_MS),
+      });
+      reply = await response.json();
+    } catch (error) {
+      throw new Error(`WebDriver ${method} ${path}: ${error.name === 'TimeoutError' ? `no answer in ${CALL_LIMIT_MS} ms` : error.message}`);
+    }
     if (!response.ok) {
       throw new Error(`WebDriver ${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);
     }
@@ -198,11 +224,20 @@ async function launchWebKit(options) {
     command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   const stroke = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
 
+  // The errors the page's scripts throw and do not catch, noted in the page itself from when the
+  // navigation has ended (WebDriver tells nothing of them); one thrown while the page loads stops it
+  // from showing the prompt, which every test waits for.
+  const noteErrors = () => {
+    window.pageErrors = [];
+    window.addEventListener('error', (event) => window.pageErrors.push(event.message));
+    window.addEventListener('unhandledrejection', (event) => window.pageErrors.push(String(event.reason)));
+  };
   const page = {
     raw: null,
-    errors: [],
+    errors: () => evaluate(() => window.pageErrors || []),
     async goto(url) {
       await command('POST', '/url', { url });
+      await evaluate(noteErrors);
     },
     evaluate,
     async waitFor(fn, args = [], timeout = 10_000) {
@@ -252,11 +287,14 @@ const types = {
   '.md': 'text/plain; charset=utf-8',
 };
 
-// Serves the files of `folder` on 127.0.0.1, on a free port; resolves with the server and its URL.
-// Nothing it serves is kept in a browser's cache: each load is a first one.
+// Serves the files of `folder` on 127.0.0.1, on a free port; resolves with the server, its URL and
+// the list of the paths it was asked for, in order.  Nothing it serves is kept in a browser's
+// cache: each load is a first one.
 export function serve(folder) {
   const root = resolve(folder);  // a relative folder too: what is served must lie below it
+  const requests = [];
   const server = createServer((request, response) => {
+    requests.push(request.url);
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
     if (!file.startsWith(root) || !existsSync(file)) {
@@ -269,7 +307,7 @@ export function serve(folder) {
   });
   return new Promise((done) => {
     server.listen(0, '127.0.0.1', () => {
-      done({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      done({ server, url: `http://127.0.0.1:${server.address().port}/`, requests });
     });
   });
 }

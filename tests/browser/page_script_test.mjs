@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { parseArgs } from 'node:util';
+import { checkPolicy } from '../../tools/page/policy.mjs';
 
 const { values: options } = parseArgs({ options: { page: { type: 'string' } } });
 let acorn;
@@ -61,4 +62,25 @@ test('the script is ECMAScript 2018, for Safari 12', () => {
     assert.match(code, new RegExp(`typeof [\\w.]+\\.${name} ?={2,3} ?["']function["']`),
       `${name} is used without asking whether the browser has it`);
   }
+});
+
+test('the page carries its policy, naming its own script and stylesheet', () => {
+  const policy = checkPolicy(page);
+  assert.match(policy, /^default-src 'none'; /);
+  for (const directive of ["base-uri 'none'", "form-action 'none'", 'img-src data:']) {
+    assert.ok(policy.split('; ').includes(directive), `${directive} is not in ${policy}`);
+  }
+});
+
+test('the page tells a browser and a search engine what it is: a description, colours, an icon', () => {
+  const meta = (name) => [...page.matchAll(new RegExp(`<meta name="${name}"([^>]*)>`, 'g'))].map(([, rest]) => rest);
+  const [description] = meta('description');
+  assert.match(description, /content="Solve the linear equation a·x \+ b = 0[^"]+"/);
+  assert.deepEqual(meta('theme-color').map((rest) => /media="([^"]*)"/.exec(rest)[1]),
+    ['(prefers-color-scheme: light)', '(prefers-color-scheme: dark)']);
+  // The icon is put in place by the script once the prompt is shown.
+  const icon = /<link rel="icon" type="image\/svg\+xml" href="data:," data-icon="data:image\/svg\+xml,([^"]*)">/.exec(page);
+  assert.ok(icon !== null, 'the page has no icon of its own');
+  const svg = decodeURIComponent(icon[1]);
+  assert.match(svg, /^<svg xmlns='http:\/\/www\.w3\.org\/2000\/svg' viewBox='0 0 32 32'>.*<\/svg>$/);
 });

@@ -2,7 +2,10 @@
 // focused, and what is checked is the text on the screen.  Each dialogue's input is also given to
 // the released module under node on a pipe, the reference: the page must show exactly the bytes that
 // run writes, standard output and standard error apart, and end with its exit code.  Every dialogue
-// runs twice: with the page served over HTTP, and opened from the disk (file://).
+// runs twice: with the page served over HTTP, and opened from the disk (file://).  Beside them: the
+// page's policy at work, the keys that scroll the screen, and what a phone's keyboard is asked for.
+// Every test has a time limit of its own, and a wait that runs out says what the screen and the
+// status showed.
 //
 //   node page_test.mjs --browser chromium|firefox|webkit --module RELEASED.wasm --page PAGE.html
 //                      [--url URL] [--screenshot FILE.png]
@@ -16,6 +19,10 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve } from './browsers.mjs';
+import {
+  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, screen, waitForExit, waitForPrompt, waitForScreen,
+  waitUntil,
+} from './page_driving.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -36,91 +43,24 @@ const puppeteerDriven = engine !== 'webkit';
 const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 
 // The module under node with `input` on a pipe: its output and error text with the terminal's line
-// ends, and its exit code.
+// ends, and its exit code.  A run that has not ended in 10 s is stopped and fails, naming its input.
 function reference(input) {
-  const run = spawnSync(process.execPath, [launcher, '--module', options.module], { input });
+  const run = spawnSync(process.execPath, [launcher, '--module', options.module], { input, timeout: 10_000 });
+  if (run.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${run.error.message}`);
   const lines = (bytes) => bytes.toString('latin1').replace(/\r\n/g, '\n');
   return { stdout: lines(run.stdout), stderr: lines(run.stderr), code: run.status };
 }
 
-const PROMPT = 'Zadej a,b: ';
-
-// Keys as a terminal user presses them: "\n" is Enter, "\b" Backspace, "\x04" Ctrl+D; the rest is
-// typed.
-async function press(page, keys) {
-  for (const part of keys.split(/([\n\b\x04])/)) {
-    if (part === '\n') await page.press('Enter');
-    else if (part === '\b') await page.press('Backspace');
-    else if (part === '\x04') await page.press('d', { control: true });
-    else if (part !== '') await page.type(part);
-  }
-}
-
-// Text pasted into the focused element as the browser hands a paste to the page, a paste event
-// with the text (a test cannot reach the clipboard of a headless browser).  Firefox gives a page's
-// own paste event no data, so there the text goes in as a paste the page does not take lands: in
-// the text area.  Resolves with how long the page was held: until the frame after the paste was
-// drawn.
-function paste(page, text) {
-  return page.evaluate((pasted) => {
-    const started = performance.now();
-    const clipboardData = new DataTransfer();
-    clipboardData.setData('text/plain', pasted);
-    const event = new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true });
-    if (event.clipboardData.getData('text/plain') === pasted) {
-      document.activeElement.dispatchEvent(event);
-    } else {
-      document.execCommand('insertText', false, pasted);
-    }
-    return new Promise((done) => requestAnimationFrame(() =>
-      setTimeout(() => done(performance.now() - started), 0)));
-  }, text);
-}
-
-// What the screen shows (without what only a screen reader hears), and each stream's part of it.
-function shownText(element) {
-  const copy = element.cloneNode(true);
-  copy.querySelectorAll('.visually-hidden').forEach((label) => label.remove());
-  return copy.textContent;
-}
-
-function screen(page) {
-  return page.evaluate((shownSource) => {
-    const shown = new Function(`return ${shownSource}`)();
-    const element = document.getElementById('screen');
-    const of = (kind) => [...element.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('');
-    return { text: shown(element), stdout: of('stdout'), stderr: of('stderr') };
-  }, shownText.toString());
-}
-
-const exitCode = (page) => page.evaluate(() => document.getElementById('status').dataset.exitCode);
-
-// Waits for the screen to show `text`; says what it shows instead when it does not.
-async function waitForScreen(page, text) {
-  try {
-    await page.waitFor((expected, shownSource) => {
-      const shown = new Function(`return ${shownSource}`)();
-      return shown(document.getElementById('screen')) === expected;
-    }, [text, shownText.toString()]);
-  } catch {
-    assert.equal((await screen(page)).text, text, 'the screen after waiting 10 s');
-  }
-}
-
-async function waitForExit(page) {
-  await page.waitFor(() => document.getElementById('status').dataset.exitCode !== undefined);
-  return Number(await exitCode(page));
-}
-
 let browser;
 let server = null;
+let requests = null;  // what our own server was asked for
 let servedUrl = options.url;
 const fileUrl = pathToFileURL(resolve(options.page)).href;
 before(async () => {
   browser = await launch(engine);
   if (servedUrl === undefined) {
     let base;
-    ({ server, url: base } = await serve(dirname(options.page)));
+    ({ server, url: base, requests } = await serve(dirname(options.page)));
     servedUrl = new URL(basename(options.page), base).href;
   }
 });
@@ -141,8 +81,8 @@ async function openPage(url = servedUrl, on = browser) {
 // write must show at once.  `input` is the bytes the steps give the program.
 async function expectDialogue(page, { steps, input, code }) {
   const expected = reference(input);
-  assert.equal(expected.code, code, 'the reference run ends as the table says');
-  await waitForScreen(page, PROMPT);  // before anything is typed
+  assert.equal(expected.code, code, `the reference run on ${JSON.stringify(input)} ends as the table says`);
+  await waitForPrompt(page);  // before anything is typed
   for (const { keys, pasted, shown } of steps) {
     if (pasted !== undefined) await paste(page, pasted);
     if (keys !== undefined) await press(page, keys);
@@ -188,12 +128,14 @@ const dialogues = [
       { keys: '\x04', shown: 'Zadej a,b: 5 10x =  -2.00\n' }] },
 ];
 
+const limited = { timeout: TEST_LIMIT_MS };
+
 for (const [where, url] of [['served', () => servedUrl], ['from the disk', () => fileUrl]]) {
   for (const dialogue of dialogues) {
-    test(`${where}: ${dialogue.name}`, async () => {
+    test(`${where}: ${dialogue.name}`, limited, async () => {
       const page = await openPage(url());
       await expectDialogue(page, dialogue);
-      assert.deepEqual(page.errors, []);
+      assert.deepEqual(await page.errors(), []);
       if (dialogue === dialogues[0] && where === 'served' && options.screenshot !== undefined) {
         await page.screenshot(options.screenshot);
       }
@@ -202,28 +144,31 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
   }
 }
 
-test('the report on standard error is marked for the eye and for a screen reader', async () => {
+test('the report on standard error is marked for the eye and for a screen reader', limited, async () => {
   const page = await openPage();
   await expectDialogue(page, dialogues.find(({ code }) => code === 1));
   const marks = await page.evaluate(() => {
     const element = document.getElementById('screen');
-    const colour = (kind) => getComputedStyle(element.querySelector(`[data-kind=${kind}]`)).color;
+    const style = (kind) => getComputedStyle(element.querySelector(`[data-kind=${kind}]`));
     return {
-      label: element.querySelector('[data-kind=stderr] .visually-hidden')?.textContent,
-      output: colour('stdout'),
-      error: colour('stderr'),
-      role: element.getAttribute('role'),
+      label: element.querySelector('[data-kind=stderr] .visually-hidden').textContent,
+      output: [style('stdout').color, style('stdout').fontWeight],
+      error: [style('stderr').color, style('stderr').fontWeight],
+      role: element.querySelector('[data-kind=stderr]').parentNode.getAttribute('role'),
       status: document.getElementById('status').textContent,
     };
   });
   assert.equal(marks.label, 'Error output: ');
-  assert.notEqual(marks.error, marks.output);
+  // Told apart by more than colour: by weight too.
+  assert.notEqual(marks.error[0], marks.output[0]);
+  assert.ok(Number(marks.error[1]) >= 700 && Number(marks.output[1]) < 700,
+    `standard error's weight is ${marks.error[1]}, standard output's ${marks.output[1]}`);
   assert.equal(marks.role, 'log');
   assert.match(marks.status, /exit code 1\b/);
   await page.close();
 });
 
-test('running again, from the keyboard alone', async () => {
+test('running again, from the keyboard alone', limited, async () => {
   const page = await openPage();
   await expectDialogue(page, dialogues[1]);
   // The button has the focus when the run ends: Enter presses it.
@@ -236,31 +181,31 @@ test('running again, from the keyboard alone', async () => {
 // A phone's on-screen keyboard: no capital letter at the start, no correction, no curly quotes or
 // long dashes, a Return key that sends, and text large enough that Safari does not zoom in when
 // the text area takes the focus.  (How the keyboard itself behaves shows only on a phone.)
-test('the text area asks a phone\'s keyboard for plain text, and Return sends the line', async () => {
+test('the text box asks a phone\'s keyboard for plain text, and Return sends the line', limited, async () => {
   const page = await openPage();
-  await waitForScreen(page, PROMPT);
+  await waitForPrompt(page);
   const keyboard = await page.evaluate(() => {
-    const area = document.getElementById('keyboard');
+    const box = document.getElementById('keyboard');
     const attributes = {};
     for (const name of ['autocapitalize', 'autocorrect', 'autocomplete', 'spellcheck', 'inputmode',
       'enterkeyhint']) {
-      attributes[name] = area.getAttribute(name);
+      attributes[name] = box.getAttribute(name);
     }
-    return { attributes, fontSize: parseFloat(getComputedStyle(area).fontSize),
-      focused: document.activeElement === area };
+    return { attributes, fontSize: parseFloat(getComputedStyle(box).fontSize),
+      focused: document.activeElement === box };
   });
   assert.deepEqual(keyboard.attributes, {
     autocapitalize: 'none', autocorrect: 'off', autocomplete: 'off', spellcheck: 'false',
     inputmode: 'text', enterkeyhint: 'send',
   });
-  assert.ok(keyboard.fontSize >= 16, `the text area's font is ${keyboard.fontSize} px`);
-  assert.ok(keyboard.focused, 'the text area has the focus');
+  assert.ok(keyboard.fontSize >= 16, `the text box's font is ${keyboard.fontSize} px`);
+  assert.ok(keyboard.focused, 'the text box has the focus');
   // What a phone's Return sends: no key code, an input event that would insert a line break.
   await page.evaluate(() => {
-    const area = document.getElementById('keyboard');
-    area.value = '0 5';
-    area.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: '0 5' }));
-    area.dispatchEvent(new InputEvent('beforeinput', { inputType: 'insertLineBreak',
+    const box = document.getElementById('keyboard');
+    box.value = '0 5';
+    box.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: '0 5' }));
+    box.dispatchEvent(new InputEvent('beforeinput', { inputType: 'insertLineBreak',
       cancelable: true }));
   });
   await waitForScreen(page, 'Zadej a,b: 0 5\nZadne reseni\n');
@@ -269,9 +214,9 @@ test('the text area asks a phone\'s keyboard for plain text, and Return sends th
 
 // A megabyte pasted at the prompt: the page takes it without a freeze of a second or more, the
 // program reads the two lines it needs, and the rest is dropped when it ends.
-test('a paste of 1 MB is taken at once, and what the program does not read is dropped', async () => {
+test('a paste of 1 MB is taken at once, and what the program does not read is dropped', limited, async () => {
   const page = await openPage();
-  await waitForScreen(page, PROMPT);
+  await waitForPrompt(page);
   const filler = `${'9'.repeat(99)}\n`;
   const held = await paste(page, `3 4\n\n${filler.repeat(Math.ceil((1 << 20) / filler.length))}`);
   assert.ok(held < 1000, `the paste held the page for ${Math.round(held)} ms`);
@@ -283,26 +228,28 @@ test('a paste of 1 MB is taken at once, and what the program does not read is dr
   assert.ok(reference('3 4\n\n').stdout.endsWith(stdout), `standard output: ${stdout}`);
   // Nothing of the paste reaches the next run.
   await page.press('Enter');
-  await waitForScreen(page, PROMPT);
+  await waitForPrompt(page);
   await press(page, '0 0\n');
   await waitForScreen(page, 'Zadej a,b: 0 0\nNekonecne mnoho reseni\n');
   await page.close();
 });
 
-test('the page speaks Czech to a reader who prefers it; the program\'s texts stay its own', async () => {
+test('the page speaks Czech to a reader who prefers it; the program\'s texts stay its own', limited, async () => {
   const czech = await launch(engine, { language: 'cs-CZ' });
   try {
     const page = await openPage(servedUrl, czech);
-    await waitForScreen(page, PROMPT);
+    await waitForPrompt(page);
     const words = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       status: document.getElementById('status').textContent,
       label: document.getElementById('keyboard').getAttribute('aria-label'),
+      description: document.querySelector('meta[name="description"]').content,
       languages: navigator.languages,
     }));
     assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
     assert.match(words.status, /^Program rovnice běží/);
-    assert.match(words.label, /^Pište sem/);
+    assert.match(words.label, /^Vstup pro program rovnice/);
+    assert.match(words.description, /^Řešení lineární rovnice/);
     await press(page, '1e400 2\n');
     assert.equal(await waitForExit(page), 1);
     const seen = await screen(page);
@@ -315,10 +262,116 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
   }
 });
 
+// The policy the page carries: the page runs under it, served and from the disk, and what would
+// send anything out of it is refused, with the browser saying so, and reaches nobody.  The
+// requests go to the test's own server, which must have been asked for the page alone.
+for (const [where, url] of [['served', () => servedUrl], ['from the disk', () => fileUrl]]) {
+  test(`${where}: the page's policy lets nothing leave it`, { ...limited, skip: requests === null && 'the page is served by the caller' }, async () => {
+    requests.length = 0;
+    const page = await openPage(url());
+    await waitForPrompt(page);
+    await press(page, '3 4');
+    const tried = await page.evaluate(async (target) => {
+      const refused = [];
+      document.addEventListener('securitypolicyviolation',
+        (event) => refused.push(`${event.effectiveDirective || event.violatedDirective} ${event.blockedURI}`));
+      let fetched;
+      try {
+        await fetch(`${target}leak?typed=3%204`);
+        fetched = 'answered';
+      } catch (error) {
+        fetched = 'refused';
+      }
+      const image = new Image();
+      const loaded = new Promise((done) => {
+        image.onload = () => done('loaded');
+        image.onerror = () => done('refused');
+      });
+      image.src = `${target}leak.png?typed=3%204`;
+      document.body.appendChild(image);
+      const shown = await loaded;
+      image.remove();
+      await new Promise((done) => setTimeout(done, 200));  // the reports come in their own tasks
+      const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+      return { fetched, shown, refused, policy: meta && meta.content,
+        styled: getComputedStyle(document.body).maxWidth !== 'none' };
+    }, new URL('.', servedUrl).href);
+    assert.match(tried.policy, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'/);
+    assert.ok(tried.styled, 'the page\'s own stylesheet is applied under its policy');
+    assert.deepEqual([tried.fetched, tried.shown], ['refused', 'refused']);
+    const directives = tried.refused.map((report) => report.split(' ')[0]).sort();
+    assert.deepEqual(directives, ['connect-src', 'img-src'], `reported: ${tried.refused.join('; ')}`);
+    const pagePath = where === 'served' ? [new URL(servedUrl).pathname] : [];
+    assert.deepEqual(requests, pagePath, 'what the test\'s server was asked for');
+    await press(page, '\n\n');
+    assert.equal(await waitForExit(page), 0);
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  });
+}
+
+// The screen scrolls from the keyboard the same way everywhere: the arrows by a line, PageUp and
+// PageDown by a screen less a line, Home and End to either end; PageUp and PageDown from the text
+// box too.
+test('the screen, once it overflows, scrolls from the keyboard', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await paste(page, `3 4\n\n${'scrolled\n'.repeat(60)}`);
+  assert.equal(await waitForExit(page), 0);
+  const position = () => page.evaluate(() => {
+    const element = document.getElementById('screen');
+    return { top: Math.round(element.scrollTop), line: parseFloat(getComputedStyle(element).lineHeight),
+      height: element.clientHeight, bottom: element.scrollHeight - element.clientHeight };
+  });
+  await page.evaluate(() => document.getElementById('screen').focus());
+  const steps = [
+    ['End', (at) => at.bottom],
+    ['PageUp', (at, before) => before.top - (at.height - at.line)],
+    ['ArrowUp', (at, before) => before.top - at.line],
+    ['Home', () => 0],
+    ['ArrowDown', (at) => at.line],
+    ['PageDown', (at, before) => before.top + (at.height - at.line)],
+  ];
+  let before = await position();
+  assert.ok(before.bottom > 3 * before.height, `the screen does not overflow: ${JSON.stringify(before)}`);
+  for (const [key, expected] of steps) {
+    await page.press(key);
+    const at = await position();
+    assert.ok(Math.abs(at.top - expected(at, before)) <= 1,
+      `after ${key} the screen is scrolled to ${at.top}, not ${Math.round(expected(at, before))}`);
+    before = at;
+  }
+  // The text box, focused, is where the cursor is, at the end; the screen shows it from the next
+  // frame on.
+  await page.evaluate(() => document.getElementById('keyboard').focus());
+  await nextFrame(page);
+  before = await position();
+  await page.press('PageUp');
+  await nextFrame(page);  // where the key's release might scroll it back
+  const at = await position();
+  assert.ok(Math.abs(at.top - (before.top - (at.height - at.line))) <= 1,
+    `PageUp from the text box scrolled from ${before.top} to ${at.top}`);
+  await page.close();
+});
+
+// The errors a page's script throws reach the tests, in every engine: a check of them can fail.
+test('an error the page throws is seen', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await page.evaluate(() => {
+    setTimeout(() => {
+      throw new Error('planted');
+    }, 0);
+  });
+  await new Promise((done) => setTimeout(done, 300));
+  assert.ok((await page.errors()).some((message) => /planted/.test(message)), 'the planted error was not seen');
+  await page.close();
+});
+
 // What only puppeteer's engines let a test do: run a script before the page's own, set the size of
 // the page's window, and ask the DevTools protocol.
 if (puppeteerDriven) {
-  test('keys typed before the program starts wait for it', async () => {
+  test('keys typed before the program starts wait for it', limited, async () => {
     const page = await browser.newPage();
     // A browser that compiles only in the background, where the compiling takes until the test
     // lets it go.
@@ -333,7 +386,7 @@ if (puppeteerDriven) {
       WebAssembly.compile = (bytes) => held.then(() => compile.call(WebAssembly, bytes));
     });
     await page.goto(servedUrl);
-    await page.waitFor(() => document.activeElement.id === 'keyboard');
+    await waitUntil(page, 'the text box to have the focus', () => document.activeElement.id === 'keyboard');
     await press(page, '3 4\n\n');
     await waitForScreen(page, '3 4\n\n');
     await page.evaluate(() => window.letProgramGo());
@@ -342,10 +395,10 @@ if (puppeteerDriven) {
     await page.close();
   });
 
-  test('fits a phone screen 360 pixels wide', async () => {
+  test('fits a phone screen 360 pixels wide', limited, async () => {
     const page = await openPage();
     await page.raw.setViewport({ width: 360, height: 640 });
-    await waitForScreen(page, PROMPT);
+    await waitForPrompt(page);
     const layout = await page.evaluate(() => ({
       width: document.documentElement.scrollWidth,
       terminal: document.getElementById('terminal').getBoundingClientRect().width,
@@ -361,8 +414,17 @@ if (engine === 'chromium') {
   // JavaScript heap and the count of DOM nodes after the 250th run are where they were after the
   // 10th.  The heap is counted from a snapshot, without the machine code the engine compiles as
   // the page's functions grow hot (some 60 KB in these runs, the same however many more follow).
-  test('250 runs in a row leave the heap and the DOM as they were after the tenth', async () => {
-    const page = await openPage();
+  test('250 runs in a row leave the heap and the DOM as they were after the tenth', { timeout: 600_000 }, async () => {
+    // In a browser of its own: the pages of the other tests would share the heap measured.
+    const own = await launch(engine);
+    try {
+      await manyRuns(await openPage(servedUrl, own));
+    } finally {
+      await own.close();
+    }
+  });
+
+  async function manyRuns(page) {
     const devtools = await page.raw.createCDPSession();
     const heapWithoutCode = async () => {
       const chunks = [];
@@ -392,16 +454,17 @@ if (engine === 'chromium') {
     // would weigh on the heap too.
     // Each measure is taken where the next run waits at its prompt, its memory in use.
     let tenth;
+    await waitForPrompt(page);
     for (let run = 1; run <= 250; run++) {
       await press(page, '0 5\n\n');
       assert.equal(await waitForExit(page), 0);
       await page.press('Enter');  // "Run again" has the focus
       if (run === 10) {
-        await waitForScreen(page, PROMPT);
+        await waitForPrompt(page);
         tenth = await measure();
       }
     }
-    await waitForScreen(page, PROMPT);
+    await waitForPrompt(page);
     const last = await measure();
     // What a run may leave: nothing; what the bounds allow is the browser's own (its tables
     // growing, its buffers of timings).  A run that kept 300 bytes, or one DOM node, would not
@@ -414,5 +477,5 @@ if (engine === 'chromium') {
       `the DOM grew from ${tenth.nodes} to ${last.nodes} nodes`);
     await devtools.detach();
     await page.close();
-  });
+  }
 }

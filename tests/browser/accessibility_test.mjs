@@ -1,0 +1,381 @@
+// The page for people who do not use it as its authors do: a screen reader, the keyboard alone,
+// 400 % zoom or a phone with its keyboard open, low vision, a high-contrast theme, and paper.
+// axe-core (pinned by the lockfile) checks the page against WCAG 2.0, 2.1 and 2.2 A and AA and its
+// best practices at each moment of a run, in each colour scheme and language; the rest is what axe
+// does not see: what a screen reader gets (the accessibility tree, in Chromium), where the line
+// being typed is on small and zoomed screens, what moves when a run ends, what can be selected,
+// the contrast of edges, cursor and focus rings, high contrast, and print.
+//
+//   node accessibility_test.mjs --browser chromium|firefox --page PAGE.html
+//
+// Exits with 77, saying why, where the browser, its driver or axe-core is missing.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { basename, dirname } from 'node:path';
+import { after, before, test } from 'node:test';
+import { parseArgs } from 'node:util';
+import { launch, missing, serve } from './browsers.mjs';
+import {
+  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
+} from './page_driving.mjs';
+
+const { values: options } = parseArgs({
+  options: { browser: { type: 'string' }, page: { type: 'string' } },
+});
+let why = await missing(options.browser);
+if (why === null && options.browser === 'webkit') why = 'these tests drive Chromium and Firefox';
+let axeSource;
+try {
+  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+} catch {
+  why ??= 'axe-core is missing (tools/check-toolchain --browser installs it)';
+}
+if (why !== null) {
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+}
+const engine = options.browser;
+const chromium = engine === 'chromium';
+const limited = { timeout: TEST_LIMIT_MS };
+
+let server;
+let pageUrl;
+const browsers = new Map();  // one a scheme and language, started when first needed
+before(async () => {
+  let base;
+  ({ server, url: base } = await serve(dirname(options.page)));
+  pageUrl = new URL(basename(options.page), base).href;
+});
+after(async () => {
+  for (const browser of browsers.values()) await browser.close();
+  server?.close();
+});
+
+// A page in a browser that prefers `scheme` and `language`, at `width` × `height` CSS pixels.
+async function openPage({ scheme = 'light', language = 'en-US', width = 1280, height = 800 } = {}) {
+  const key = `${scheme} ${language}`;
+  if (!browsers.has(key)) browsers.set(key, await launch(engine, { scheme, language }));
+  const page = await browsers.get(key).newPage();
+  await page.raw.setViewport({ width, height });
+  await page.goto(pageUrl);
+  await waitForPrompt(page);
+  return page;
+}
+
+// What axe finds against WCAG 2.0, 2.1 and 2.2, A and AA, and its best practices, as one line each.
+async function axeViolations(page) {
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    const { violations: found } = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice'] },
+    });
+    return found.map(({ id, nodes }) =>
+      `${id}: ${nodes.map(({ target, failureSummary }) => `${target.join(' ')} (${failureSummary})`).join('; ')}`);
+  });
+  return violations;
+}
+
+// The moments of a run axe looks at, each reached from a page just showing its prompt.
+const moments = {
+  'at load': async () => {},
+  'with the answer shown': async (page) => {
+    await press(page, '3 4\n');
+    await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
+  },
+  'after a failure report': async (page) => {
+    await press(page, '1e400 2\n');
+    assert.equal(await waitForExit(page), 1);
+  },
+  'after the run ends': async (page) => {
+    await press(page, '3 4\n\n');
+    assert.equal(await waitForExit(page), 0);
+  },
+  'with the screen overflowing': async (page) => {
+    await paste(page, `3 4\n${'1 2 3 4 5 6 7 8 9\n'.repeat(40)}`);
+    assert.equal(await waitForExit(page), 0);
+  },
+};
+const checked = chromium ? Object.keys(moments) : ['at load', 'after the run ends'];
+for (const scheme of ['light', 'dark']) {
+  for (const language of ['en-US', 'cs-CZ']) {
+    for (const moment of checked) {
+      test(`axe finds nothing ${moment}, ${scheme}, ${language}`, limited, async () => {
+        const page = await openPage({ scheme, language });
+        await moments[moment](page);
+        await nextFrame(page);
+        assert.deepEqual(await axeViolations(page), []);
+        await page.close();
+      });
+    }
+  }
+}
+
+// The accessibility tree, as Chromium gives it to a screen reader: each node's role, name, value,
+// description and properties, in document order.
+async function accessibilityTree(page) {
+  const devtools = await page.raw.createCDPSession();
+  const { nodes } = await devtools.send('Accessibility.getFullAXTree');
+  await devtools.detach();
+  const text = (field) => (field && field.value !== undefined ? String(field.value) : '');
+  return nodes.filter((node) => !node.ignored).map((node) => ({
+    role: text(node.role),
+    name: text(node.name),
+    value: text(node.value),
+    description: text(node.description),
+    properties: Object.fromEntries((node.properties || []).map(({ name, value }) => [name, value.value])),
+  }));
+}
+const only = (nodes, role) => {
+  const found = nodes.filter((node) => node.role === role);
+  assert.equal(found.length, 1, `${found.length} nodes of the role ${role}: ${JSON.stringify(found)}`);
+  return found[0];
+};
+// Notes every change of the log, as a screen reader hears a live region change.
+const watchLog = (page) => page.evaluate(() => {
+  window.logChanges = 0;
+  new MutationObserver((records) => {
+    window.logChanges += records.length;
+  }).observe(document.getElementById('log'), { childList: true, subtree: true, characterData: true });
+});
+const logChanges = (page) => page.evaluate(() => window.logChanges);
+
+if (chromium) {
+  test('a screen reader gets the prompt, the line being typed, each line sent once, and the end whole', limited, async () => {
+    const page = await openPage();
+    let tree = await accessibilityTree(page);
+    let box = only(tree, 'textbox');
+    assert.match(box.name, /^Input to rovnice/);
+    assert.equal(box.description, 'Zadej a,b:', 'the text box carries the prompt');
+    assert.equal(box.properties.focused, true);
+    assert.equal(only(tree, 'log').properties.live, 'polite');
+
+    // Typed, the line is the text box's value; the log hears nothing of it until it is sent.
+    await watchLog(page);
+    await press(page, '3 5');
+    await page.press('Backspace');
+    await press(page, '4');
+    await nextFrame(page);
+    tree = await accessibilityTree(page);
+    assert.equal(only(tree, 'textbox').value, '3 4');
+    assert.equal(await logChanges(page), 0, 'the log changed while the line was typed');
+    await press(page, '\n');
+    await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
+    assert.equal(await page.evaluate(() => document.getElementById('log').textContent),
+      `${PROMPT}3 4\nx =  -1.33\n`, 'the log holds the line sent once, then the answer');
+    tree = await accessibilityTree(page);
+    box = only(tree, 'textbox');
+    assert.equal(box.value, '');
+    assert.equal(box.description, 'x = -1.33', 'the text box carries what the program last wrote');
+
+    // Ended: the text box is read-only, and the button that has the focus carries how it ended.
+    await press(page, '\n');
+    assert.equal(await waitForExit(page), 0);
+    tree = await accessibilityTree(page);
+    box = only(tree, 'textbox');
+    assert.equal(box.properties.readonly, true, 'the finished run\'s text box is read-only');
+    const button = only(tree, 'button');
+    assert.equal(button.name, 'Run again');
+    assert.equal(button.properties.focused, true);
+    assert.match(button.description, /x = -1\.33 rovnice ended with exit code 0\./);
+    await page.close();
+  });
+
+  test('a failure report is heard whole with the end of the run', limited, async () => {
+    const page = await openPage();
+    await press(page, '1e400 2\n');
+    assert.equal(await waitForExit(page), 1);
+    const button = only(await accessibilityTree(page), 'button');
+    assert.equal(button.properties.focused, true);
+    assert.match(button.description,
+      /^Error output: Exception EOverflow in module rovnice\.wasm at [0-9A-F]{8}\. Floating point overflow\. rovnice ended with exit code 1\.$/);
+    await page.close();
+  });
+}
+
+test('the program\'s words are marked Czech on the English page, English words English on the Czech one', limited, async () => {
+  for (const [language, expected] of [['en-US', { page: 'en', log: 'cs', label: 'en', licence: 'en', source: 'en' }],
+    ['cs-CZ', { page: 'cs', log: 'cs', label: 'cs', licence: 'en', source: 'en' }]]) {
+    const page = await openPage({ language });
+    await press(page, '1e400 2\n');
+    await waitForExit(page);
+    const marked = await page.evaluate(() => ({
+      page: document.documentElement.lang,
+      log: document.getElementById('log').lang,
+      label: document.querySelector('#log .visually-hidden').lang,
+      licence: document.querySelector('.licence').lang,
+      source: document.getElementById('source').lang,
+    }));
+    assert.deepEqual(marked, expected, language);
+    await page.close();
+  }
+});
+
+// Where the prompt's line and the line being typed are, in the viewport.
+const linePositions = (page) => page.evaluate(() => {
+  const log = document.getElementById('log');
+  const range = document.createRange();
+  const prompt = [...log.querySelectorAll('[data-kind=stdout]')].pop().lastChild;
+  range.selectNodeContents(prompt);
+  const rect = (box) => ({ top: Math.round(box.top), bottom: Math.round(box.bottom), left: Math.round(box.left),
+    right: Math.round(box.right) });
+  return { viewport: { width: innerWidth, height: innerHeight }, prompt: rect(range.getBoundingClientRect()),
+    cursor: rect(document.querySelector('.cursor').getBoundingClientRect()) };
+});
+const inside = (box, { width, height }) => box.top >= 0 && box.bottom <= height && box.left >= 0 && box.right <= width;
+
+// 400 % zoom of a 1280 × 1024 screen, a phone with its keyboard open upright and on its side, a
+// phone, and a laptop.
+const viewports = [[320, 256], [360, 400], [740, 250], [360, 740], [1280, 800]];
+for (const [width, height] of viewports) {
+  test(`at ${width} × ${height} the prompt and the line being typed stay in view`, limited, async () => {
+    const page = await openPage({ width, height });
+    await press(page, '3 4');
+    await nextFrame(page);
+    let at = await linePositions(page);
+    assert.ok(inside(at.prompt, at.viewport) && inside(at.cursor, at.viewport), `typing: ${JSON.stringify(at)}`);
+    // The next line too, after the answer.
+    await press(page, '\n1');
+    await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n1`);
+    await nextFrame(page);
+    at = await linePositions(page);
+    assert.ok(inside(at.prompt, at.viewport) && inside(at.cursor, at.viewport), `after the answer: ${JSON.stringify(at)}`);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+    assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the viewport`);
+    await page.close();
+  });
+}
+
+for (const [language, width] of [['en-US', 320], ['en-US', 360], ['cs-CZ', 320], ['cs-CZ', 1280]]) {
+  test(`nothing below the terminal moves when a run ends or starts, ${language} at ${width} pixels`, limited, async () => {
+    const page = await openPage({ language, width, height: 700 });
+    const footer = () => page.evaluate(() => Math.round(document.querySelector('footer').getBoundingClientRect().top + scrollY));
+    const running = await footer();
+    await press(page, '1e400 2\n');
+    await waitForExit(page);
+    const ended = await footer();
+    await page.press('Enter');  // Run again
+    await waitForPrompt(page);
+    assert.deepEqual([ended, await footer()], [running, running]);
+    await page.close();
+  });
+}
+
+test('the newest line can be selected with the pointer and copied', limited, async () => {
+  const page = await openPage();
+  await press(page, '3 4');
+  await nextFrame(page);
+  const at = await linePositions(page);
+  const y = (at.prompt.top + at.prompt.bottom) / 2;
+  // Nothing lies over the line, the cursor's cell included, at any point the pointer may take.
+  const covered = await page.evaluate((from, to, middle) => {
+    const over = [];
+    for (let x = from; x <= to; x += 2) {
+      const element = document.elementFromPoint(x, middle);
+      if (element.closest('#log, #line') === null) over.push(`${x}: ${element.id || element.className}`);
+    }
+    return over;
+  }, at.prompt.left + 1, at.cursor.right - 1, y);
+  assert.deepEqual(covered, [], 'what lies over the line');
+  await page.raw.mouse.move(at.prompt.left + 1, y);
+  await page.raw.mouse.down();
+  await page.raw.mouse.move(at.cursor.right - 1, y, { steps: 5 });
+  await page.raw.mouse.up();
+  assert.equal(await page.evaluate(() => String(document.getSelection())), 'Zadej a,b: 3 4');
+  await page.close();
+});
+
+// The contrast of two CSS colours (rgb or rgba, opaque), as WCAG defines it.
+function contrast(first, second) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((part) => Number(part) / 255)
+      .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// The colours of what is drawn by colour alone: the page, the terminal's edge, its screen, the
+// cursor, the focus ring around the terminal and the one around the button.
+async function drawnColours(page) {
+  const typing = await page.evaluate(() => {
+    const style = (selector) => getComputedStyle(document.querySelector(selector));
+    return {
+      page: style('body').backgroundColor,
+      edge: style('.terminal').borderTopColor,
+      edgeWidth: style('.terminal').borderTopWidth,
+      screen: style('.screen').backgroundColor === 'rgba(0, 0, 0, 0)' ? style('.terminal').backgroundColor : style('.screen').backgroundColor,
+      cursor: style('.cursor').backgroundColor,
+      ring: style('.terminal').outlineColor,
+      ringStyle: style('.terminal').outlineStyle,
+      stderrWeight: null,
+    };
+  });
+  await press(page, '1e400 2\n');
+  await waitForExit(page);
+  const ended = await page.evaluate(() => {
+    const style = (selector) => getComputedStyle(document.querySelector(selector));
+    return { button: style('#again').backgroundColor, buttonText: style('#again').color,
+      buttonRing: style('#again').outlineColor, buttonRingStyle: style('#again').outlineStyle,
+      stderrWeight: style('.stderr').fontWeight };
+  });
+  return { ...typing, ...ended };
+}
+
+for (const scheme of ['light', 'dark']) {
+  test(`the edge, the cursor and the focus rings stand out, ${scheme}`, limited, async () => {
+    const page = await openPage({ scheme });
+    const colours = await drawnColours(page);
+    const pairs = {
+      'the terminal\'s edge against the page': [colours.edge, colours.page, 3],
+      'the cursor against the screen': [colours.cursor, colours.screen, 3],
+      'the terminal\'s focus ring against the page': [colours.ring, colours.page, 3],
+      'the button\'s text against the button': [colours.buttonText, colours.button, 4.5],
+      'the button\'s focus ring against the page': [colours.buttonRing, colours.page, 3],
+    };
+    for (const [what, [first, second, least]] of Object.entries(pairs)) {
+      assert.ok(contrast(first, second) >= least, `${what}: ${first} on ${second}, ${contrast(first, second).toFixed(2)}:1`);
+    }
+    assert.notEqual(colours.ringStyle, 'none');
+    assert.notEqual(colours.buttonRingStyle, 'none');
+    await page.close();
+  });
+}
+
+if (chromium) {
+  test('in high contrast the cursor, the terminal\'s edge and the focus stay, in the system\'s colours', limited, async () => {
+    const page = await openPage();
+    const devtools = await page.raw.createCDPSession();
+    await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+    assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
+    const colours = await drawnColours(page);
+    assert.ok(contrast(colours.cursor, colours.screen) >= 3, `the cursor: ${colours.cursor} on ${colours.screen}`);
+    assert.ok(contrast(colours.edge, colours.page) >= 3 && parseFloat(colours.edgeWidth) >= 1,
+      `the edge: ${colours.edgeWidth} ${colours.edge} on ${colours.page}`);
+    assert.ok(contrast(colours.ring, colours.page) >= 3 && colours.ringStyle !== 'none', `the focus ring: ${colours.ring}`);
+    assert.ok(Number(colours.stderrWeight) >= 700, 'standard error is bold');
+    await devtools.detach();
+    await page.close();
+  });
+
+  test('printed, the dialogue is dark on white, whole', limited, async () => {
+    const page = await openPage({ scheme: 'dark' });
+    await paste(page, `3 4\n${'1 2\n'.repeat(30)}`);
+    await waitForExit(page);
+    await page.raw.emulateMediaType('print');
+    const printed = await page.evaluate(() => {
+      const style = (element) => getComputedStyle(element);
+      const screen = document.getElementById('screen');
+      return {
+        paper: [style(document.body).backgroundColor, style(document.querySelector('.terminal')).backgroundColor],
+        ink: [...screen.querySelectorAll('[data-kind]')].map((span) => style(span).color),
+        whole: screen.scrollHeight <= screen.clientHeight,
+      };
+    });
+    for (const paper of printed.paper) assert.match(paper, /^rgb\(255, 255, 255\)$/);
+    for (const ink of printed.ink) assert.ok(contrast(ink, 'rgb(255, 255, 255)') >= 7, `text ${ink} on white`);
+    assert.ok(printed.whole, 'the screen is cut on paper');
+    await page.close();
+  });
+}

@@ -1,0 +1,154 @@
+// The page terminal's line editing and reading without a page: what each key or input event does
+// (line_editor.js's one table), what typed or pasted text sends and leaves in the line, and what
+// the program's reads get.  Run by node's test runner.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { actionFor, applyText, withoutLastCharacter } from '../../web/line_editor.js';
+import { LineDiscipline } from '../../web/line_discipline.js';
+
+const key = (name, modifiers = {}) => ({ type: 'keydown', key: name, ctrlKey: false, altKey: false,
+  metaKey: false, isComposing: false, ...modifiers });
+const input = (inputType, data = null) => ({ type: 'beforeinput', inputType, data });
+const paste = (text) => ({ type: 'paste', text });
+const typing = { place: 'keyboard', accepting: true };
+const ended = { place: 'keyboard', accepting: false };
+const onScreen = { place: 'screen', accepting: true };
+
+const NATIVE = { kind: 'native' };
+const IGNORE = { kind: 'ignore' };
+const ENTER = { kind: 'enter' };
+const END = { kind: 'end-of-input' };
+
+const actions = [
+  // The terminal's own keys.
+  ['Enter sends the line', key('Enter'), typing, ENTER],
+  ['Shift+Enter sends it too', key('Enter', { shiftKey: true }), typing, ENTER],
+  ['Ctrl+D ends the input', key('d', { ctrlKey: true }), typing, END],
+  ['Ctrl+D with Caps Lock too', key('D', { ctrlKey: true }), typing, END],
+  ['a phone\'s Return, a line break to insert', input('insertLineBreak'), typing, ENTER],
+  ['a paragraph to insert, the same', input('insertParagraph'), typing, ENTER],
+  ['pasted text goes in as typed', paste('1\n2'), typing, { kind: 'insert', text: '1\n2' }],
+  ['dropped text with a line end goes in as typed', input('insertFromDrop', '3 4\n'), typing,
+    { kind: 'insert', text: '3 4\n' }],
+  // What the text box does itself: the line is its value.
+  ['a letter is typed by the text box', key('3'), typing, NATIVE],
+  ['Backspace is the text box\'s', key('Backspace'), typing, NATIVE],
+  ['the arrows move its caret', key('ArrowLeft'), typing, NATIVE],
+  ['Home moves its caret', key('Home'), typing, NATIVE],
+  ['typed text without a line end', input('insertText', '3 4'), typing, NATIVE],
+  ['a deletion', input('deleteContentBackward'), typing, NATIVE],
+  ['an input method\'s Enter is its own', key('Enter', { isComposing: true }), typing, NATIVE],
+  ['Ctrl+C copies', key('c', { ctrlKey: true }), typing, NATIVE],
+  ['Alt+Enter is the browser\'s', key('Enter', { altKey: true }), typing, NATIVE],
+  ['Cmd+D is the browser\'s', key('d', { metaKey: true }), typing, NATIVE],
+  ['a paste the browser gives no text of', paste(null), typing, NATIVE],
+  // Scrolling the screen: from the text box the keys it has no use for, on the screen the rest.
+  ['PageUp in the text box scrolls the screen', key('PageUp'), typing,
+    { kind: 'scroll', by: 'page', direction: -1 }],
+  ['PageDown on the screen', key('PageDown'), onScreen, { kind: 'scroll', by: 'page', direction: 1 }],
+  ['ArrowUp on the screen', key('ArrowUp'), onScreen, { kind: 'scroll', by: 'line', direction: -1 }],
+  ['ArrowDown on the screen', key('ArrowDown'), onScreen, { kind: 'scroll', by: 'line', direction: 1 }],
+  ['Home on the screen', key('Home'), onScreen, { kind: 'scroll', to: 'start' }],
+  ['End on the screen', key('End'), onScreen, { kind: 'scroll', to: 'end' }],
+  ['a letter on the screen is the browser\'s', key('a'), onScreen, NATIVE],
+  ['Ctrl+End on the screen is the browser\'s', key('End', { ctrlKey: true }), onScreen, NATIVE],
+  // Once the program has ended, nothing typed goes anywhere; scrolling still works.
+  ['Enter after the end', key('Enter'), ended, IGNORE],
+  ['Ctrl+D after the end', key('d', { ctrlKey: true }), ended, IGNORE],
+  ['a paste after the end', paste('1 2\n'), ended, IGNORE],
+  ['PageUp after the end', key('PageUp'), ended, { kind: 'scroll', by: 'page', direction: -1 }],
+];
+
+for (const [name, event, where, expected] of actions) {
+  test(`action: ${name}`, () => {
+    assert.deepEqual(actionFor(event, where), expected);
+  });
+}
+
+const DEL = String.fromCharCode(0x7f);
+const CTRL_D = String.fromCharCode(0x04);
+// [name, line, caret start and end, text, what is sent, the line left, its caret]
+const texts = [
+  ['Enter ends a line, which goes whole', '', [0, 0], '3 4\n', ['3 4\n'], '', 0],
+  ['text goes in at the caret', '3 ', [2, 2], '4', [], '3 4', 3],
+  ['text replaces the selection', '3 9 9', [2, 5], '4', [], '3 4', 3],
+  ['a line end sends what is before the caret and what came in; the rest stays', '1 X', [2, 2], '2\n',
+    ['1 2\n'], 'X', 0],
+  ['CR LF, CR and LF each end one line', '', [0, 0], 'a\r\nb\rc\n', ['a\n', 'b\n', 'c\n'], '', 0],
+  ['DEL and BS take back the character before', 'ab', [2, 2], `${DEL}${DEL}${DEL}c\n\bd`, ['c\n'], 'd', 1],
+  ['DEL takes back a whole character, an emoji\'s two units', 'x', [1, 1], `\u{1F600}${DEL}\n`, ['x\n'], '', 0],
+  ['Ctrl+D sends the line as it stands', '', [0, 0], `5 10${CTRL_D}${CTRL_D}`, ['5 10', ''], '', 0],
+  ['control characters but tab are dropped', '', [0, 0], '1\t2\x01\x1b3\n', ['1\t23\n'], '', 0],
+  ['text beyond ASCII stays as it is', '', [0, 0], '\u010d\n', ['\u010d\n'], '', 0],
+];
+
+for (const [name, value, [start, end], text, sent, left, caret] of texts) {
+  test(`text: ${name}`, () => {
+    assert.deepEqual(applyText(value, start, end, text), { sent, value: left, caret });
+  });
+}
+
+test('a character is taken back whole, a surrogate pair and all', () => {
+  assert.equal(withoutLastCharacter('a\u{1F600}'), 'a');
+  assert.equal(withoutLastCharacter('ab'), 'a');
+  assert.equal(withoutLastCharacter('\uDE00'), '');  // a lone low surrogate is one unit
+  assert.equal(withoutLastCharacter(''), '');
+});
+
+test('a long paste is taken in one pass, a line at a time', () => {
+  const lines = Array.from({ length: 10000 }, (_, index) => `${index} ${index + 1}\n`);
+  const started = process.hrtime.bigint();
+  const { sent, value } = applyText('', 0, 0, lines.join(''));
+  assert.deepEqual(sent, lines);
+  assert.equal(value, '');
+  assert.ok(process.hrtime.bigint() - started < 1_000_000_000n, 'took a second or more');
+});
+
+const decode = (bytes) => new TextDecoder().decode(bytes);
+
+// Reads until `count` reads have returned, each with at most `limit` bytes.
+async function reads(discipline, count, limit = 128) {
+  const got = [];
+  for (let index = 0; index < count; index++) got.push(decode(await discipline.read(limit)));
+  return got;
+}
+
+test('one line a read, however many were sent ahead', async () => {
+  const discipline = new LineDiscipline();
+  ['1\n', '2\n', ''].forEach((line) => discipline.send(line));
+  assert.deepEqual(await reads(discipline, 3), ['1\n', '2\n', '']);
+});
+
+test('a read waits for a line to be sent', async () => {
+  const discipline = new LineDiscipline();
+  let got = null;
+  const pending = discipline.read(128).then((bytes) => (got = decode(bytes)));
+  await Promise.resolve();
+  assert.equal(got, null);
+  assert.ok(discipline.waiting);
+  discipline.send('12\n');
+  await pending;
+  assert.equal(got, '12\n');
+  assert.ok(!discipline.waiting);
+});
+
+test('a line longer than a read is taken in parts, in order, as UTF-8', async () => {
+  const discipline = new LineDiscipline();
+  discipline.send('abcdefg\n');
+  discipline.send('\u010d\n');
+  assert.deepEqual(await reads(discipline, 4, 3), ['abc', 'def', 'g\n', '\u010d\n']);
+});
+
+test('what was sent and not read is gone after discard', async () => {
+  const discipline = new LineDiscipline();
+  discipline.send('1\n');
+  discipline.discard();
+  discipline.send('3\n');
+  assert.deepEqual(await reads(discipline, 1), ['3\n']);
+});
+
+test('one read at a time', () => {
+  const discipline = new LineDiscipline();
+  discipline.read(1);
+  assert.throws(() => discipline.read(1), /one read at a time/);
+});

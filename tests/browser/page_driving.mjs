@@ -1,0 +1,101 @@
+// Driving the page as a person does, for the page's tests: keys, a paste, what the screen shows,
+// and waits that, when they run out, say what the screen and the status showed.
+import assert from 'node:assert/strict';
+
+// The time one test may take, and one wait in it.
+export const TEST_LIMIT_MS = 120_000;
+export const WAIT_MS = 10_000;
+
+export const PROMPT = 'Zadej a,b: ';
+
+// Keys as a terminal user presses them: "\n" is Enter, "\b" Backspace, "\x04" Ctrl+D; the rest is
+// typed.
+export async function press(page, keys) {
+  for (const part of keys.split(/([\n\b\x04])/)) {
+    if (part === '\n') await page.press('Enter');
+    else if (part === '\b') await page.press('Backspace');
+    else if (part === '\x04') await page.press('d', { control: true });
+    else if (part !== '') await page.type(part);
+  }
+}
+
+// Text pasted into the focused element as the browser hands a paste to the page: a paste event
+// whose clipboardData holds the text (a test cannot reach the clipboard of a headless browser).
+// Firefox gives a paste event made by a script no data of its own, so there the event carries it
+// as a property of its own.  Resolves with how long the page was held: until the frame after the
+// paste was drawn.
+export function paste(page, text) {
+  return page.evaluate((pasted) => {
+    const started = performance.now();
+    const clipboardData = new DataTransfer();
+    clipboardData.setData('text/plain', pasted);
+    const event = new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true });
+    if (!event.clipboardData || event.clipboardData.getData('text/plain') !== pasted) {
+      Object.defineProperty(event, 'clipboardData', { value: clipboardData });
+    }
+    document.activeElement.dispatchEvent(event);
+    return new Promise((done) => requestAnimationFrame(() =>
+      setTimeout(() => done(performance.now() - started), 0)));
+  }, text);
+}
+
+// Text shown in a message: its end, when it is long.
+const abridged = (text) => JSON.stringify(text.length > 400 ? `…${text.slice(-400)}` : text) +
+  (text.length > 400 ? ` (${text.length} characters)` : '');
+
+// What the screen shows (the log and the line being typed, without what only a screen reader
+// hears), each stream's part of it, and the status.
+export function screen(page) {
+  return page.evaluate(() => {
+    const shown = (element) => {
+      const copy = element.cloneNode(true);
+      copy.querySelectorAll('.visually-hidden').forEach((label) => label.remove());
+      return copy.textContent;
+    };
+    const element = document.getElementById('screen');
+    const of = (kind) => [...element.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('');
+    return { text: shown(element), stdout: of('stdout'), stderr: of('stderr'),
+      status: document.getElementById('status').textContent };
+  });
+}
+
+export const exitCode = (page) => page.evaluate(() => document.getElementById('status').dataset.exitCode);
+
+// Waits for `what` (a function run in the page, with `args`) to hold; when it does not within
+// WAIT_MS, fails saying what was awaited and what the screen and the status showed.
+export async function waitUntil(page, what, fn, args = []) {
+  try {
+    await page.waitFor(fn, args, WAIT_MS);
+  } catch (error) {
+    const seen = await screen(page).catch((reason) => ({ text: `(unreadable: ${reason.message})`, status: '' }));
+    assert.fail(`waited ${WAIT_MS} ms for ${what} (${error.message.split('\n')[0]}); the screen shows ` +
+      `${abridged(seen.text)} and the status says ${JSON.stringify(seen.status)}`);
+  }
+}
+
+// Waits for the screen to show `text`.
+export function waitForScreen(page, text) {
+  return waitUntil(page, `the screen to show ${abridged(text)}`, (expected) => {
+    const copy = document.getElementById('screen').cloneNode(true);
+    copy.querySelectorAll('.visually-hidden').forEach((label) => label.remove());
+    return copy.textContent === expected;
+  }, [text]);
+}
+
+export async function waitForExit(page) {
+  await waitUntil(page, 'the run to end',
+    () => document.getElementById('status').dataset.exitCode !== undefined);
+  return Number(await exitCode(page));
+}
+
+// Resolves once the page has drawn the frame after now, and the task after it has run.
+export function nextFrame(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+}
+
+// Waits for the page to be ready for the keys: the prompt on the screen and the text box, which
+// takes the focus once the frame that shows the prompt is drawn, focused.
+export async function waitForPrompt(page, screenText = PROMPT) {
+  await waitForScreen(page, screenText);
+  await waitUntil(page, 'the text box to take the focus', () => document.activeElement.id === 'keyboard');
+}

@@ -1,0 +1,54 @@
+// The page's Content-Security-Policy, which it carries itself (a <meta http-equiv> element): it runs
+// only the script it holds and uses only the stylesheet it holds, each named by its SHA-256 hash,
+// and may reach nothing outside itself: no request of any kind, no form sent, no other base for its
+// addresses.  Its icon is a data: address.
+//
+// WebAssembly may be compiled: 'wasm-unsafe-eval' says so to browsers since 2022; the older ones
+// the page is made for (Safari 12 to 15, Chrome before 97) compile it only under 'unsafe-eval'.  That
+// also lets the page's own script make code from a string, which it never does; a script that is
+// not the page's runs at all only by its hash, and nothing, eval'd or not, can reach the network.
+import { createHash } from 'node:crypto';
+
+const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+// The policy for a page whose inline <script> elements hold `scripts` and <style> elements `styles`.
+export function contentSecurityPolicy({ scripts, styles }) {
+  const sources = (texts) => (texts.length > 0 ? texts.map(hash).join(' ') : "'none'");
+  return [
+    "default-src 'none'",
+    `script-src ${sources(scripts)} 'wasm-unsafe-eval' 'unsafe-eval'`,
+    `style-src ${sources(styles)}`,
+    'img-src data:',
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join('; ');
+}
+
+// Reads the made page back: its policy must be its first element after the character set, and
+// name the hash of every script it runs and every stylesheet it holds, and nothing else by hash.
+// Throws, saying what differs.
+export function checkPolicy(page) {
+  const head = /<head>\s*<meta charset="utf-8">\s*<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(page);
+  if (head === null) throw new Error('the page does not begin its head with its policy');
+  const policy = head[1];
+  const named = (directive) => {
+    const found = new RegExp(`(?:^|; )${directive} ([^;]*)`).exec(policy);
+    return found === null ? [] : found[1].split(' ').filter((source) => source.startsWith("'sha256-")).sort();
+  };
+  // Inline scripts that run: those with no type, or a JavaScript one; a data block (type
+  // application/wasm;base64) does not.
+  const scripts = [...page.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)]
+    .filter(([, attributes]) => !/\btype="(?!text\/javascript")/.test(attributes))
+    .map(([, , text]) => hash(text)).sort();
+  const styles = [...page.matchAll(/<style>([\s\S]*?)<\/style>/g)].map(([, text]) => hash(text)).sort();
+  for (const [directive, inline] of [['script-src', scripts], ['style-src', styles]]) {
+    if (JSON.stringify(named(directive)) !== JSON.stringify(inline)) {
+      throw new Error(`the policy's ${directive} names ${named(directive).join(' ') || 'no hash'}, ` +
+        `the page holds ${inline.join(' ') || 'nothing'}`);
+    }
+  }
+  const markup = page.replace(/<(script|style)([^>]*)>[\s\S]*?<\/\1>/g, '<$1$2></$1>');
+  const attribute = /<[^>]*\s(style|on[a-z]+)="/i.exec(markup);
+  if (attribute !== null) throw new Error(`the page has a ${attribute[1]} attribute, which its policy refuses`);
+  return policy;
+}

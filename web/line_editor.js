@@ -1,0 +1,134 @@
+// The line being typed, and the one place that decides what a key or an input event does to it.
+// The line itself is the text box's value: the browser edits it as any text field (typing,
+// Backspace and Delete, moving the caret, an input method's composition, a screen reader's editing
+// commands), and the page only shows it.  What the terminal does itself is decided here: Enter sends
+// the line, Ctrl+D ends the input, a paste goes in as typed (its line ends sending lines), and
+// PageUp, PageDown (and on the screen the arrows, Home and End) scroll the screen.  Nothing here
+// knows the page: events come in as plain descriptions, and what to do goes out as an action.
+
+// What to do with an event:
+//   { kind: 'native' }                   the browser does what it does (the event is left alone)
+//   { kind: 'ignore' }                   nothing happens (the event is stopped)
+//   { kind: 'enter' }                    the line, with a line end, goes to the program
+//   { kind: 'end-of-input' }             the line as it stands, without one (on an empty line: the end)
+//   { kind: 'insert', text }             text goes in at the caret, as typed (see applyText)
+//   { kind: 'scroll', by, direction }    the screen scrolls by a 'line' or a 'page', up (-1) or down (1)
+//   { kind: 'scroll', to }               the screen scrolls to its 'start' or its 'end'
+const NATIVE = { kind: 'native' };
+const IGNORE = { kind: 'ignore' };
+
+// Keys that scroll the screen: from the text box only those it has no use for itself.
+const SCROLL_KEYS = {
+  PageUp: { kind: 'scroll', by: 'page', direction: -1 },
+  PageDown: { kind: 'scroll', by: 'page', direction: 1 },
+};
+const SCREEN_KEYS = {
+  ...SCROLL_KEYS,
+  ArrowUp: { kind: 'scroll', by: 'line', direction: -1 },
+  ArrowDown: { kind: 'scroll', by: 'line', direction: 1 },
+  Home: { kind: 'scroll', to: 'start' },
+  End: { kind: 'scroll', to: 'end' },
+};
+
+// The action for an event, from a description of it:
+//   type: 'keydown', 'beforeinput' or 'paste';
+//   key, ctrlKey, altKey, metaKey, isComposing (keydown);
+//   inputType, data (beforeinput);
+//   text (paste: the text pasted, or null where the browser gives the page none);
+// and where it happened: on the 'keyboard' (the text box) or the 'screen', and whether the program
+// still takes input (`accepting`; once it has ended, nothing typed goes anywhere).
+export function actionFor(event, { place, accepting }) {
+  if (place === 'screen') {
+    if (event.type !== 'keydown' || event.ctrlKey || event.altKey || event.metaKey) return NATIVE;
+    return SCREEN_KEYS.hasOwnProperty(event.key) ? SCREEN_KEYS[event.key] : NATIVE;
+  }
+  const edit = editFor(event);
+  if (edit.kind === 'native' || edit.kind === 'scroll') return edit;
+  return accepting ? edit : IGNORE;
+}
+
+function editFor(event) {
+  switch (event.type) {
+    case 'keydown': {
+      // An input method's keys are its own until it is done.
+      if (event.isComposing || event.altKey || event.metaKey) return NATIVE;
+      if (event.ctrlKey) {
+        return event.key === 'd' || event.key === 'D' ? { kind: 'end-of-input' } : NATIVE;
+      }
+      if (event.key === 'Enter') return { kind: 'enter' };
+      return SCROLL_KEYS.hasOwnProperty(event.key) ? SCROLL_KEYS[event.key] : NATIVE;
+    }
+    case 'beforeinput':
+      // A phone's Return comes as a line break to insert, with no usable key; text that would put a
+      // line end or a control character into the line (dropped, or from a keyboard's suggestion)
+      // goes in as typed.
+      if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+        return { kind: 'enter' };
+      }
+      if (typeof event.data === 'string' && CONTROL.test(event.data)) {
+        return { kind: 'insert', text: event.data };
+      }
+      return NATIVE;
+    case 'paste':
+      // Where the browser hands the page the text, it goes in as typed, lines and all; else the
+      // browser pastes it into the field itself.
+      return typeof event.text === 'string' ? { kind: 'insert', text: event.text } : NATIVE;
+    default:
+      return NATIVE;
+  }
+}
+
+// The characters that are not text of the line: the control characters but tab.
+const CONTROL = /[\x00-\x08\x0a-\x1f\x7f]/;
+const CONTROLS = /[\x00-\x08\x0a-\x1f\x7f]/g;
+// Built from their codes, so that the page's script holds no control character as it stands.
+const DELETE = String.fromCharCode(0x7f);
+const END_OF_TRANSMISSION = String.fromCharCode(0x04);  // Ctrl+D
+
+// Text typed or pasted at the caret of the line `value`, the selection [start, end) replaced: CR LF,
+// CR and LF each end a line, which goes to the program with a line end; DEL and BS take back the
+// character before; Ctrl+D sends the line as it stands (on an empty line: the end of input); other
+// control characters but tab are dropped.  Returns what goes to the program, one piece a line or
+// Ctrl+D, in order, and the line left with its caret.
+export function applyText(value, start, end, text) {
+  const sent = [];
+  let line = value.slice(0, start);
+  const rest = value.slice(end);
+  let from = 0;
+  let afterCarriageReturn = false;
+  CONTROLS.lastIndex = 0;
+  for (let match = CONTROLS.exec(text); ; match = CONTROLS.exec(text)) {
+    const to = match === null ? text.length : match.index;
+    if (to > from) {
+      line += text.slice(from, to);
+      afterCarriageReturn = false;
+    }
+    if (match === null) break;
+    const character = match[0];
+    const wasCarriageReturn = afterCarriageReturn;
+    afterCarriageReturn = character === '\r';
+    from = to + 1;
+    if (character === '\n' && wasCarriageReturn) continue;  // the LF of a CR LF
+    if (character === '\r' || character === '\n') {
+      sent.push(`${line}\n`);
+      line = '';
+    } else if (character === DELETE || character === '\b') {
+      line = withoutLastCharacter(line);
+    } else if (character === END_OF_TRANSMISSION) {
+      sent.push(line);
+      line = '';
+    }
+  }
+  return { sent, value: line + rest, caret: line.length };
+}
+
+const isHighSurrogate = (unit) => unit >= 0xd800 && unit <= 0xdbff;
+const isLowSurrogate = (unit) => unit >= 0xdc00 && unit <= 0xdfff;
+
+// The text without its last character, a whole code point: a character outside the Basic
+// Multilingual Plane (an emoji typed on a phone) is two UTF-16 units in a JavaScript string.
+export function withoutLastCharacter(text) {
+  const pair = text.length >= 2 && isLowSurrogate(text.charCodeAt(text.length - 1)) &&
+    isHighSurrogate(text.charCodeAt(text.length - 2));
+  return text.slice(0, pair ? -2 : -1);
+}
