@@ -266,7 +266,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
 // send anything out of it is refused, with the browser saying so, and reaches nobody.  The
 // requests go to the test's own server, which must have been asked for the page alone.
 for (const [where, url] of [['served', () => servedUrl], ['from the disk', () => fileUrl]]) {
-  test(`${where}: the page's policy lets nothing leave it`, { ...limited, skip: requests === null && 'the page is served by the caller' }, async () => {
+  test(`${where}: the page's policy lets nothing leave it`, { ...limited, skip: options.url !== undefined && 'the page is served by the caller' }, async () => {
     requests.length = 0;
     const page = await openPage(url());
     await waitForPrompt(page);
@@ -296,6 +296,7 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
       return { fetched, shown, refused, policy: meta && meta.content,
         styled: getComputedStyle(document.body).maxWidth !== 'none' };
     }, new URL('.', servedUrl).href);
+    assert.ok(tried.policy, 'the page carries no policy');
     assert.match(tried.policy, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'/);
     assert.ok(tried.styled, 'the page\'s own stylesheet is applied under its policy');
     assert.deepEqual([tried.fetched, tried.shown], ['refused', 'refused']);
@@ -305,7 +306,8 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
     assert.deepEqual(requests, pagePath, 'what the test\'s server was asked for');
     await press(page, '\n\n');
     assert.equal(await waitForExit(page), 0);
-    assert.deepEqual(await page.errors(), []);
+    // Firefox reports the refusals as errors too; nothing else may be one.
+    assert.deepEqual((await page.errors()).filter((message) => !/Content-Security-Policy: .*\/leak/.test(message)), []);
     await page.close();
   });
 }
