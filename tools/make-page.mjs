@@ -20,7 +20,7 @@ import { parseArgs } from 'node:util';
 import { pageModule } from './page/module.mjs';
 import { checkPolicy, contentSecurityPolicy } from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
-import { escapeHtml, fillTemplate, inlineText } from './page/template.mjs';
+import { asciiMarkup, escapeHtml, fillTemplate, inlineText } from './page/template.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 const web = join(root, 'web');
@@ -56,7 +56,7 @@ function makePage(program) {
     esbuild: options.esbuild, targets: esbuildTargets(join(web, '.browserslistrc')),
   }));
   const style = inlineText('style', readFileSync(join(web, 'style.css'), 'utf8'));
-  const page = fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
+  const page = asciiMarkup(fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
     POLICY: escapeHtml(contentSecurityPolicy({ scripts: [script], styles: [style] })),
     STYLE: style,
     SCRIPT: script,
@@ -64,7 +64,7 @@ function makePage(program) {
     COMMIT: escapeHtml(commit),
     LICENSE: escapeHtml(readFileSync(join(root, 'LICENSE'), 'utf8').trimEnd()),
     PROGRAM: program.toString('base64'),
-  });
+  }));
   checkPolicy(page);
   return page;
 }

@@ -15,10 +15,16 @@ const words = translatePage(document, language);
 const byId = (id) => document.getElementById(id);
 const terminal = byId('terminal');
 const screen = byId('screen');
-let keyboard = byId('keyboard');
 const status = byId('status');
 const again = byId('again');
 const lastOutput = byId('last-output');
+// The page's icon, once the prompt is on the screen and the text box has the keys: Chromium takes
+// some 15 ms to read an SVG icon, which neither need wait for.
+const icon = document.querySelector('link[rel="icon"][data-icon]');
+function showIcon() {
+  icon.setAttribute('type', 'image/svg+xml');
+  icon.setAttribute('href', icon.dataset.icon);
+}
 const view = new TerminalView({ screen, log: byId('log'), line: byId('line') },
   { errorLabel: words.errorOutput, labelLanguage: language });
 const discipline = new LineDiscipline();
@@ -48,8 +54,14 @@ function moduleBytes() {
   return bytes;
 }
 
+// Runs `then` in a task of its own once the next frame is drawn: work that would only hold up the
+// frame that shows the prompt.
 function afterNextFrame(then) {
-  requestAnimationFrame(() => setTimeout(then, 0));
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => then();
+    channel.port2.postMessage(null);
+  });
 }
 
 function caret() {
@@ -146,22 +158,35 @@ function listenTo(box) {
   box.addEventListener('focus', () => terminal.classList.add('typing'));
   box.addEventListener('blur', () => terminal.classList.remove('typing'));
 }
-listenTo(keyboard);
 
-// A new text box for each run after the first: the browser's undo history keeps every edit made in
-// a text box while it is in the page (Chromium up to 1,000 of them), and a run needs none of the
-// last one's.
-function renewKeyboard() {
-  const box = keyboard.cloneNode(false);
-  keyboard.replaceWith(box);
-  keyboard = box;
+// The text box, made from its template.  It goes into the page only when it first takes the keys:
+// a text field costs the first frame some 4 ms of style in Chromium, and the first frame is the one
+// that shows the prompt.  Each run after the first has a new one: the browser's undo history keeps
+// every edit made in a text box while it is in the page (Chromium up to 1,000 of them), and a run
+// needs none of the last one's.
+function freshKeyboard() {
+  const box = byId('keyboard-template').content.firstElementChild.cloneNode(true);
   listenTo(box);
+  return box;
+}
+let keyboard = freshKeyboard();
+
+// The text box in the page, after the line being typed, and with the focus.
+function takeKeys() {
+  if (!keyboard.isConnected) byId('line').parentNode.insertBefore(keyboard, byId('line').nextSibling);
+  keyboard.focus();
+}
+
+function renewKeyboard() {
+  const box = freshKeyboard();
+  if (keyboard.isConnected) keyboard.parentNode.replaceChild(box, keyboard);
+  keyboard = box;
 }
 
 // A click or tap on the terminal gives the text box the focus (and a phone its keyboard), unless
 // it selected text to copy.
 terminal.addEventListener('click', () => {
-  if (document.getSelection().isCollapsed) keyboard.focus();
+  if (document.getSelection().isCollapsed) takeKeys();
 });
 
 async function runOnce(module) {
@@ -184,7 +209,8 @@ async function runOnce(module) {
         if (!waited) {
           waited = true;
           afterNextFrame(() => {
-            if (accepting && !terminal.contains(document.activeElement)) keyboard.focus();
+            if (accepting && !terminal.contains(document.activeElement)) takeKeys();
+            if (icon.getAttribute('href') !== icon.dataset.icon) afterNextFrame(showIcon);
           });
         }
         return discipline.read(limit);
@@ -217,6 +243,7 @@ async function start() {
   if (typeof WebAssembly !== 'object' || WebAssembly === null) {
     stopTaking();
     say(words.noWebAssembly);
+    showIcon();
     return;
   }
   // Compiled at once, so that the program writes its prompt before the page is first laid out and
@@ -229,19 +256,20 @@ async function start() {
       module = new WebAssembly.Module(bytes);
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
-      keyboard.focus();  // keys typed meanwhile wait for the program
+      takeKeys();  // keys typed meanwhile wait for the program
       module = await WebAssembly.compile(bytes);
     }
   } catch (error) {
     stopTaking();
     say(words.cannotStart(error));
+    showIcon();
     return;
   }
   // Again from the button: the new text box has the keys at once, so that what is typed while the
   // program starts waits for it.
   again.addEventListener('click', () => {
     renewKeyboard();
-    keyboard.focus();
+    takeKeys();
     view.clear();
     lastOutput.textContent = '';
     lineSent = true;
@@ -251,8 +279,3 @@ async function start() {
 }
 
 start();
-
-// The page's icon, once the prompt is on the screen: Chromium takes some 15 ms to read an SVG icon,
-// which the prompt need not wait for.
-const icon = document.querySelector('link[rel="icon"][data-icon]');
-afterNextFrame(() => icon.setAttribute('href', icon.dataset.icon));

@@ -62,14 +62,11 @@ export function translatePage(document, language) {
   document.documentElement.lang = language;
   if (language === 'en') return words;  // the page is written in English
   document.title = words.title;
-  for (const element of document.querySelectorAll('[data-text]')) {
-    element.textContent = words[element.dataset.text];
-  }
-  for (const element of document.querySelectorAll('[data-label]')) {
-    element.setAttribute('aria-label', words[element.dataset.label]);
-  }
-  for (const element of document.querySelectorAll('[data-content]')) {
-    element.setAttribute('content', words[element.dataset.content]);
-  }
+  // The page and what its templates hold.
+  const parts = [document, ...[...document.querySelectorAll('template')].map((template) => template.content)];
+  const all = (selector) => parts.flatMap((part) => [...part.querySelectorAll(selector)]);
+  for (const element of all('[data-text]')) element.textContent = words[element.dataset.text];
+  for (const element of all('[data-label]')) element.setAttribute('aria-label', words[element.dataset.label]);
+  for (const element of all('[data-content]')) element.setAttribute('content', words[element.dataset.content]);
   return words;
 }

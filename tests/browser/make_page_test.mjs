@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import vm from 'node:vm';
 import { bundleScript, esbuildTargets } from '../../tools/page/script.mjs';
-import { fillTemplate, inlineText } from '../../tools/page/template.mjs';
+import { asciiMarkup, fillTemplate, inlineText } from '../../tools/page/template.mjs';
 
 const { values: options } = parseArgs({ options: { esbuild: { type: 'string', default: 'esbuild' } } });
 const browserslist = fileURLToPath(new URL('../../web/.browserslistrc', import.meta.url));
@@ -109,6 +109,8 @@ const refused = [
   { kind: 'script', text: 'const a = "<script>";', message: /<script/ },
   { kind: 'style', text: 'p::after { content: "</style>"; }', message: /<\/style/ },
   { kind: 'script', text: `const a = "${String.fromCharCode(4)}";`, message: /U\+0004/ },
+  { kind: 'script', text: 'const a = "\u010d";', message: /not ASCII/ },
+  { kind: 'style', text: 'p::before { content: "\u00b7"; }', message: /not ASCII/ },
 ];
 for (const { kind, text, message } of refused) {
   test(`inline ${kind} refused: ${JSON.stringify(text)}`, () => {
@@ -120,4 +122,9 @@ test('inline text that cannot break its element goes in as it is', () => {
   const script = 'const less = 1 < 2; const tag = "<\\/script>";\n';
   assert.equal(inlineText('script', script), script);
   assert.equal(inlineText('style', 'p > a { color: red; }\n'), 'p > a { color: red; }\n');
+});
+
+test('the markup goes out in ASCII, every other character as a reference to it', () => {
+  assert.equal(asciiMarkup('<p title="a\u00b7x">b\u011b\u017e\u00ed \u{1F600}</p>'),
+    '<p title="a&#183;x">b&#283;&#382;&#237; &#128512;</p>');
 });

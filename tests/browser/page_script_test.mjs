@@ -75,12 +75,18 @@ test('the page carries its policy, naming its own script and stylesheet', () => 
 test('the page tells a browser and a search engine what it is: a description, colours, an icon', () => {
   const meta = (name) => [...page.matchAll(new RegExp(`<meta name="${name}"([^>]*)>`, 'g'))].map(([, rest]) => rest);
   const [description] = meta('description');
-  assert.match(description, /content="Solve the linear equation a·x \+ b = 0[^"]+"/);
+  assert.match(description, /content="Solve the linear equation a&#183;x \+ b = 0[^"]+"/);
   assert.deepEqual(meta('theme-color').map((rest) => /media="([^"]*)"/.exec(rest)[1]),
     ['(prefers-color-scheme: light)', '(prefers-color-scheme: dark)']);
   // The icon is put in place by the script once the prompt is shown.
-  const icon = /<link rel="icon" type="image\/svg\+xml" href="data:," data-icon="data:image\/svg\+xml,([^"]*)">/.exec(page);
+  const icon = /<link rel="icon" href="data:," data-icon="data:image\/svg\+xml,([^"]*)">/.exec(page);
   assert.ok(icon !== null, 'the page has no icon of its own');
   const svg = decodeURIComponent(icon[1]);
   assert.match(svg, /^<svg xmlns='http:\/\/www\.w3\.org\/2000\/svg' viewBox='0 0 32 32'>.*<\/svg>$/);
+});
+
+test('the page is ASCII alone, every other character written as a reference', () => {
+  const foreign = [...readFileSync(options.page)].findIndex((byte) => byte > 0x7f);
+  assert.equal(foreign, -1, `a byte beyond ASCII at ${foreign}: ${page.slice(foreign - 20, foreign + 20)}`);
+  assert.match(page, /<title>rovnice: solve a&#183;x \+ b = 0<\/title>/);
 });
