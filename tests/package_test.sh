@@ -20,6 +20,12 @@ esac
 for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
+# The web page's check runs it in Chromium, driven by puppeteer-core.
+if [ "$target" = wasm32-wasi ]; then
+  command -v chromium >/dev/null || { echo "skipped: chromium is missing"; exit 77; }
+  [ -f "$tools/../tests/browser/node_modules/puppeteer-core/package.json" ] ||
+    { echo "skipped: puppeteer-core is missing (tools/check-toolchain --browser installs it)"; exit 77; }
+fi
 dist=$(mktemp -d)
 trap 'rm -rf "$dist"' EXIT
 "$tools/package" "$target" "$build" "$dist"

@@ -1,25 +1,45 @@
 # Sourced by the package tests.  expect_same_runs SCRATCH REFERENCE CANDIDATE [EMULATOR...] runs
-# both programs (under the emulator, if one is given) on a few inputs and fails, naming the input,
-# where their standard output, standard error or exit code differ.  SCRATCH holds their output.
+# both programs (under the emulator, if one is given) on a few inputs and fails, naming the input
+# and showing both runs byte by byte, where their standard output, standard error or exit code
+# differ.  SCRATCH holds their output.  A run that has not ended in RUN_LIMIT seconds is stopped,
+# and counts as a difference.
 
-# One run as one text: the exit code, then standard output and standard error.
+RUN_LIMIT=${RUN_LIMIT:-60}
+
+# One run as one text: the exit code (or that it was stopped), then standard output and standard
+# error, each as a hex dump with the characters beside it.
 recorded_run() {
   local scratch=$1 input=$2
   shift 2
   local status=0
-  printf '%b' "$input" | "$@" >"$scratch/out" 2>"$scratch/err" || status=$?
-  printf 'exit %s\n' "$status"
-  od -An -c "$scratch/out" "$scratch/err"
+  printf '%b' "$input" | timeout --kill-after=5 "$RUN_LIMIT" "$@" >"$scratch/out" 2>"$scratch/err" ||
+    status=$?
+  case $status in
+    124 | 137) printf 'stopped: no end within %s s\n' "$RUN_LIMIT" ;;
+    *) printf 'exit %s\n' "$status" ;;
+  esac
+  printf 'standard output:\n'
+  od -A x -t x1z -v "$scratch/out"
+  printf 'standard error:\n'
+  od -A x -t x1z -v "$scratch/err"
 }
 
 expect_same_runs() {
   local scratch=$1 reference=$2 candidate=$3
   shift 3
-  local input
+  local input expected got
   for input in '3 4\n\n' '1 -1.26e50\n\n' '0 0\n' '3,4\n5\n'; do
-    if [ "$(recorded_run "$scratch" "$input" "$@" "$candidate")" != \
-      "$(recorded_run "$scratch" "$input" "$@" "$reference")" ]; then
-      echo "$candidate differs from $reference on input $input" >&2
+    got=$(recorded_run "$scratch" "$input" "$@" "$candidate")
+    expected=$(recorded_run "$scratch" "$input" "$@" "$reference")
+    if [ "$got" != "$expected" ]; then
+      {
+        echo "$candidate differs from $reference on input $input:"
+        diff <(echo "$expected") <(echo "$got") | sed 's/^</  reference:/; s/^>/  candidate:/'
+        echo "the reference's run:"
+        echo "$expected"
+        echo "the candidate's run:"
+        echo "$got"
+      } >&2
       exit 1
     fi
   done

@@ -47,6 +47,10 @@ const czech = {
 
 const byLanguage = { en: english, cs: czech };
 
+// The languages the page speaks, and the words the script writes in each, for the tests.
+export const languages = Object.keys(byLanguage);
+export const scriptWords = (language) => byLanguage[language];
+
 // The language of the page: the first of the reader's languages that the page has, else English.
 export function chooseLanguage(languages) {
   for (const tag of languages) {
@@ -59,7 +63,7 @@ export function chooseLanguage(languages) {
 // Puts the page into `language` and returns the words the script writes in it.
 export function translatePage(document, language) {
   const words = byLanguage[language];
-  document.documentElement.lang = language;
+  if (document.documentElement.lang !== language) document.documentElement.lang = language;
   if (language === 'en') return words;  // the page is written in English
   document.title = words.title;
   // The page and what its templates hold.

@@ -60,9 +60,11 @@ TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
       ExecRovnice({input_pipe[0], output_pipe[1], -1});
     }
     close(output_pipe[1]);
-    const std::string output = ReadAll(output_pipe[0]);
+    SCOPED_TRACE(Printable(input));
+    const Deadline deadline;
+    const std::string output = ReadAll(output_pipe[0], deadline);
     close(output_pipe[0]);
-    EXPECT_EQ(WaitForExit(pid), 1) << input;
+    EXPECT_EQ(WaitForExit(pid, deadline), 1) << input;
     EXPECT_TRUE(output.starts_with("Zadej a,b: ")) << input;
   }
 }
@@ -132,23 +134,24 @@ long PeakMemoryOfRun(std::size_t filler_size) {
   const pid_t pid = fork();
   if (pid == 0) ExecRovnice({input_pipe[0], output, output});
   close(input_pipe[0]);
+  // 100 MiB through a pipe takes its time under an emulator.
+  const Deadline deadline(std::chrono::seconds(300));
   std::thread feeder([&] {
     const std::string piece(1 << 16, 'x');
-    WriteAll(input_pipe[1], "3 4 ");
+    WriteAll(input_pipe[1], "3 4 ", deadline);
     for (std::size_t left = filler_size; left > 0; left -= std::min(left, piece.size())) {
-      WriteAll(input_pipe[1], piece.substr(0, std::min(left, piece.size())));
+      WriteAll(input_pipe[1], piece.substr(0, std::min(left, piece.size())), deadline);
     }
-    WriteAll(input_pipe[1], "\n\n");
+    WriteAll(input_pipe[1], "\n\n", deadline);
     close(input_pipe[1]);
   });
-  int status = 0;
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const int exit_code = WaitForExit(pid, deadline, &usage);
   feeder.join();
   lseek(output, 0, SEEK_SET);
   EXPECT_EQ(ReadAll(output), "Zadej a,b: x =  -1.33\r\n");
   close(output);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(exit_code, 0) << filler_size << " bytes of filler";
   return usage.ru_maxrss;
 }
 

@@ -45,11 +45,12 @@ Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
   const pid_t pid = fork();
   if (pid == 0) ExecRovnice(wiring);
   close(error_pipe[1]);
+  const Deadline deadline;
   std::thread feeder;
   if (input_kind == Kind::kPipe) {
     close(input_pipe[0]);
     feeder = std::thread([&] {
-      WriteAll(input_pipe[1], input);
+      WriteAll(input_pipe[1], input, deadline);
       close(input_pipe[1]);
     });
   } else {
@@ -59,10 +60,10 @@ Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
   std::thread output_reader;
   if (output_kind == Kind::kPipe) {
     close(output_pipe[1]);
-    output_reader = std::thread([&] { outcome.output = ReadAll(output_pipe[0]); });
+    output_reader = std::thread([&] { outcome.output = ReadAll(output_pipe[0], deadline); });
   }
-  outcome.error = ReadAll(error_pipe[0]);
-  outcome.exit_code = WaitForExit(pid);
+  outcome.error = ReadAll(error_pipe[0], deadline);
+  outcome.exit_code = WaitForExit(pid, deadline);
   if (feeder.joinable()) feeder.join();
   if (output_reader.joinable()) {
     output_reader.join();

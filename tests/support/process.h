@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,19 +75,59 @@ struct Wiring {
   _exit(127);
 }
 
-// Waits for the child; kills it and reports -1 when it outlives the deadline.
-inline int WaitForExit(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+// How long one run of the program may take, its input written, its output read and its exit
+// waited for, under the slowest way it runs here (qemu-user, wine or node on a loaded machine).  A
+// run that takes longer has hung: it is killed and the test fails, saying at which step.
+inline constexpr std::chrono::seconds kRunLimit{30};
+
+// The end of one run's time, shared by its steps.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::seconds limit = kRunLimit)
+      : limit_(limit), at_(std::chrono::steady_clock::now() + limit) {}
+  long Seconds() const { return static_cast<long>(limit_.count()); }
+  // What is left, in whole milliseconds, for poll(): 0 once it has passed.
+  int LeftMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        at_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+  bool Passed() const { return std::chrono::steady_clock::now() >= at_; }
+
+ private:
+  std::chrono::seconds limit_;
+  std::chrono::steady_clock::time_point at_;
+};
+
+// Waits for the child and returns its exit code (128 + the signal's number when a signal ended it);
+// when it outlives the deadline, kills it, fails the test saying so, and returns -1.  `usage`, when
+// given, receives what the child used.
+inline int WaitForExit(pid_t pid, Deadline deadline = Deadline(), rusage* usage = nullptr) {
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const pid_t done = wait4(pid, &status, WNOHANG, usage);
     if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (done < 0) {
+      ADD_FAILURE() << "no child " << pid << " to wait for";
+      return -1;
+    }
+    if (deadline.Passed()) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, usage);
+      ADD_FAILURE() << "the program had not exited within " << deadline.Seconds()
+                    << " s of its start: it was killed";
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Ends a child the test has done with, if it still runs: a program left waiting for input.
+inline void StopIfRunning(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
 }
 
@@ -171,22 +212,58 @@ inline bool WaitUntilReadingInput(pid_t pid, long long bytes_read,
   return false;
 }
 
-inline std::string ReadAll(int descriptor) {
+// Bytes as C would write them in a string, for a failure's message.
+inline std::string Printable(const std::string& bytes) {
+  std::string text = "\"";
+  for (const unsigned char byte : bytes) {
+    if (byte == '\\' || byte == '"') {
+      text += '\\';
+      text += static_cast<char>(byte);
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      text += static_cast<char>(byte);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      text += escape;
+    }
+  }
+  return text + "\"";
+}
+
+// Reads until end of file.  Where the end does not come by the deadline, fails the test, saying
+// what had come, and returns that.
+inline std::string ReadAll(int descriptor, Deadline deadline = Deadline()) {
   std::string text;
   char chunk[4096];
-  ssize_t count;
-  while ((count = read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, count);
-  return text;
+  for (;;) {
+    pollfd ready{descriptor, POLLIN, 0};
+    if (poll(&ready, 1, deadline.LeftMs()) == 0) {
+      ADD_FAILURE() << "the program's output had not ended within " << deadline.Seconds()
+                    << " s of its start; it had written " << Printable(text);
+      return text;
+    }
+    const ssize_t count = read(descriptor, chunk, sizeof chunk);
+    if (count <= 0) return text;
+    text.append(chunk, count);
+  }
 }
 
 // Writes bytes until done or the reader is gone: a program that fails before reading its input
 // (at the prompt, say) may exit before the test has fed it, which is no fault of the test's.  So
 // a pipe without a reader stops the write instead of raising SIGPIPE in the test process; the
-// program itself gets the default action back in ExecRovnice.
-inline void WriteAll(int descriptor, const std::string& bytes) {
+// program itself gets the default action back in ExecRovnice.  A program that takes no more by
+// the deadline fails the test.
+inline void WriteAll(int descriptor, const std::string& bytes, Deadline deadline = Deadline()) {
   signal(SIGPIPE, SIG_IGN);
   std::size_t done = 0;
   while (done < bytes.size()) {
+    pollfd ready{descriptor, POLLOUT, 0};
+    if (poll(&ready, 1, deadline.LeftMs()) == 0) {
+      ADD_FAILURE() << "the program had taken " << done << " of " << bytes.size()
+                    << " bytes of input, and no more within " << deadline.Seconds()
+                    << " s of its start";
+      return;
+    }
     const ssize_t count = write(descriptor, bytes.data() + done, bytes.size() - done);
     if (count <= 0) return;
     done += count;
@@ -234,11 +311,12 @@ inline Outcome RunWired(const std::string& input, int output, int standard_input
   }
   close(input_pipe[0]);
   close(error_pipe[1]);
-  WriteAll(input_pipe[1], input);
+  const Deadline deadline;
+  WriteAll(input_pipe[1], input, deadline);
   close(input_pipe[1]);
   Outcome outcome;
-  outcome.error = ReadAll(error_pipe[0]);
-  outcome.exit_code = WaitForExit(pid);
+  outcome.error = ReadAll(error_pipe[0], deadline);
+  outcome.exit_code = WaitForExit(pid, deadline);
   close(error_pipe[0]);
   return outcome;
 }

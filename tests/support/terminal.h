@@ -33,7 +33,7 @@ class TerminalSession {
     }
   }
   ~TerminalSession() {
-    WaitForExit(pid_, std::chrono::milliseconds(1));  // ends a program the test left waiting
+    StopIfRunning(pid_);  // a program the test left waiting
     HangUp();
   }
 

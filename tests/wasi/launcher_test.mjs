@@ -46,7 +46,9 @@ const cases = [
 
 for (const { name, args, line } of cases) {
   test(name, () => {
-    const run = spawnSync(process.execPath, [launcher, ...args], { input: '3 4\n\n' });
+    // A launcher that has not ended in 10 s is stopped, and the test fails saying so.
+    const run = spawnSync(process.execPath, [launcher, ...args], { input: '3 4\n\n', timeout: 10_000 });
+    if (run.error !== undefined) assert.fail(`the launcher with ${args.join(' ')}: ${run.error.message}`);
     assert.equal(run.status, 2, `exit code; standard error: ${run.stderr}`);
     assert.equal(run.stdout.toString(), '');
     const text = run.stderr.toString();

@@ -1,0 +1,113 @@
+// The page's terminal screen (web/terminal_view.js) alone, in a real browser: what the log shows of
+// each stream's bytes, how standard error is marked, the line being typed and its cursor, and the
+// scrollback.  Each case runs in the page against a fresh view and returns what it saw.
+//
+//   node terminal_view_test.mjs --browser chromium|firefox|webkit
+//
+// Exits with 77, saying why, where the browser or its driver is missing.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { launch, missing, serve } from './browsers.mjs';
+import { TEST_LIMIT_MS, waitUntil } from './page_driving.mjs';
+
+const { values: options } = parseArgs({ options: { browser: { type: 'string' } } });
+const why = await missing(options.browser);
+if (why !== null) {
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+}
+const root = fileURLToPath(new URL('../..', import.meta.url));
+let browser;
+let server;
+let page;
+before(async () => {
+  let url;
+  ({ server, url } = await serve(root));
+  browser = await launch(options.browser);
+  page = await browser.newPage();
+  await page.goto(new URL('tests/browser/pages/terminal_view.html', url).href);
+  await waitUntil(page, 'the view to load', () => window.ready === true);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Each case: a function run in the page with a fresh view, `view`, and what it returns.
+const cases = [
+  ['a character split between two writes comes out whole', () => {
+    const view = window.makeView();
+    view.write(1, new Uint8Array([0x5a, 0xc4]));
+    view.write(1, new Uint8Array([0x8d, 0x0a]));
+    return document.getElementById('log').textContent;
+  }, 'Z\u010d\n'],
+  ['CR LF ends a line; a CR alone is dropped', () => {
+    const view = window.makeView();
+    view.write(1, new TextEncoder().encode('a\r\nb\rc\r\n'));
+    return document.getElementById('log').textContent;
+  }, 'a\nbc\n'],
+  ['the streams stay apart, and writes of one stream run on in one span', () => {
+    const view = window.makeView();
+    const encode = (text) => new TextEncoder().encode(text);
+    view.write(1, encode('x = '));
+    view.write(1, encode('1\n'));
+    view.write(2, encode('Exception\n'));
+    view.sent('3 4\n');
+    view.sent('');
+    return [...document.getElementById('log').children].map((span) => [span.dataset.kind, span.textContent]);
+  }, [['stdout', 'x = 1\n'], ['stderr', 'Error output: Exception\n'], ['echo', '3 4\n']]],
+  ['standard error carries a hidden label in the page\'s language, and the text the eye sees', () => {
+    const view = window.makeView();
+    view.write(2, new TextEncoder().encode('E'));
+    const label = document.querySelector('#log .stderr .visually-hidden');
+    return [label.textContent, label.lang, label.parentNode.lastChild.data];
+  }, ['Error output: ', 'en', 'E']],
+  ['the cursor stands over the character at the caret', () => {
+    const view = window.makeView();
+    view.showLine('3 4', 1);
+    const cursor = document.querySelector('#line .cursor');
+    return [document.getElementById('line').textContent, cursor.textContent, cursor.className];
+  }, ['3 4', ' ', 'cursor']],
+  ['at the end of the line the cursor is a block of its own', () => {
+    const view = window.makeView();
+    view.showLine('3 4', 3);
+    const cursor = document.querySelector('#line .cursor');
+    return [document.getElementById('line').textContent, cursor.textContent, cursor.className];
+  }, ['3 4', '', 'cursor at-end']],
+  ['the cursor covers a whole character, a surrogate pair included', () => {
+    const view = window.makeView();
+    view.showLine('a\u{1F600}b', 1);
+    return document.querySelector('#line .cursor').textContent;
+  }, '\u{1F600}'],
+  ['a line shown again unchanged is left as it is', () => {
+    const view = window.makeView();
+    view.showLine('12', 2);
+    const first = document.querySelector('#line .cursor');
+    view.showLine('12', 2);
+    const same = document.querySelector('#line .cursor') === first;
+    view.showLine('12', 1);
+    return [same, document.querySelector('#line .cursor') === first];
+  }, [true, false]],
+  ['past 100,000 characters the oldest go, and the end stays', () => {
+    const view = window.makeView();
+    const line = `${'9'.repeat(99)}\n`;
+    for (let index = 0; index < 1100; index++) view.write(1, new TextEncoder().encode(`${index} ${line}`));
+    const text = document.getElementById('log').textContent;
+    return [text.length <= 100000 && text.length >= 75000, text.endsWith(`1099 ${line}`), text.includes('\n0 9')];
+  }, [true, true, false]],
+  ['clearing forgets a character split at the end of the last run', () => {
+    const view = window.makeView();
+    view.write(1, new Uint8Array([0xc4]));
+    view.clear();
+    view.write(1, new Uint8Array([0x41]));
+    return document.getElementById('log').textContent;
+  }, 'A'],
+];
+
+for (const [name, scenario, expected] of cases) {
+  test(name, { timeout: TEST_LIMIT_MS }, async () => {
+    assert.deepEqual(await page.evaluate(scenario), expected);
+  });
+}
