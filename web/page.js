@@ -6,6 +6,7 @@
 // how the run ended, when it takes the focus.
 import { actionFor, applyText } from './line_editor.js';
 import { LineDiscipline } from './line_discipline.js';
+import { programBytes } from './program_bytes.js';
 import { TerminalView } from './terminal_view.js';
 import { chooseLanguage, translatePage } from './texts.js';
 import { run } from './wasi.js';
@@ -22,6 +23,7 @@ const lastOutput = byId('last-output');
 // some 15 ms to read an SVG icon, which neither need wait for.
 const icon = document.querySelector('link[rel="icon"][data-icon]');
 function showIcon() {
+  if (icon.getAttribute('href') === icon.dataset.icon) return;
   icon.setAttribute('type', 'image/svg+xml');
   icon.setAttribute('href', icon.dataset.icon);
 }
@@ -42,17 +44,6 @@ function say(text) {
 const sizers = document.querySelectorAll('.status-sizer');
 sizers[0].textContent = words.running;
 sizers[1].textContent = words.ended(0);
-
-// The module's bytes, from the base64 text the page holds: by the browser's own decoder where it
-// has one (a tenth of the time), else a byte at a time.
-function moduleBytes() {
-  const text = byId('program').textContent.trim();
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let index = 0; index < binary.length; index++) bytes[index] = binary.charCodeAt(index);
-  return bytes;
-}
 
 // Runs `then` in a task of its own once the next frame is drawn: work that would only hold up the
 // frame that shows the prompt.
@@ -210,7 +201,7 @@ async function runOnce(module) {
           waited = true;
           afterNextFrame(() => {
             if (accepting && !terminal.contains(document.activeElement)) takeKeys();
-            if (icon.getAttribute('href') !== icon.dataset.icon) afterNextFrame(showIcon);
+            afterNextFrame(showIcon);
           });
         }
         return discipline.read(limit);
@@ -228,6 +219,7 @@ async function runOnce(module) {
   }
   again.hidden = false;
   again.focus();
+  showIcon();
 }
 
 // The program has ended: the text box takes nothing more, and says so.
@@ -251,7 +243,7 @@ async function start() {
   // does it in the background.
   let module;
   try {
-    const bytes = moduleBytes();
+    const bytes = programBytes(byId('program'));
     try {
       module = new WebAssembly.Module(bytes);
     } catch (error) {

@@ -1,16 +1,9 @@
 // The floor page's script: what the web page does to show the program's first write, and nothing
-// more.  The module's bytes come from the base64 the page holds, by the browser's own decoder where
-// it has one; the module is compiled and started at once, in this script's task.
-const screen = document.getElementById('screen');
+// more.  The module's bytes come from the base64 the page holds, decoded as the page decodes them;
+// the module is compiled and started at once, in this script's task.
+import { programBytes } from '../../web/program_bytes.js';
 
-function moduleBytes() {
-  const text = document.getElementById('program').textContent.trim();
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let index = 0; index < binary.length; index++) bytes[index] = binary.charCodeAt(index);
-  return bytes;
-}
+const screen = document.getElementById('screen');
 
 let memory;
 const decoder = new TextDecoder();
@@ -33,7 +26,7 @@ const imports = {
     },
   },
 };
-const instance = new WebAssembly.Instance(new WebAssembly.Module(moduleBytes()), imports);
+const instance = new WebAssembly.Instance(new WebAssembly.Module(programBytes(document.getElementById('program'))), imports);
 memory = instance.exports.memory;
 try {
   instance.exports._start();
