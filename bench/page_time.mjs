@@ -10,19 +10,24 @@ import { launch, serve } from '../tests/browser/browsers.mjs';
 
 const [engine, page, floor, runs] = process.argv.slice(2);
 
-// Notes when the prompt is first on the screen, that is when the frame drawn after it came into the
-// page is done (a task posted from that frame's animation callback runs right after the frame).
+// Notes when the prompt is first on the screen, that is when the frame that first draws it is done.
+// A check runs at the start of every frame, from the first: the first frame whose start finds the
+// prompt in #screen draws it, and a task posted then runs right after that frame.  Being asked for
+// since the page's head, the check comes before any callback the page asks for in the same frame,
+// and so its task comes before any the page posts from there: work the page puts off until after the
+// frame that shows the prompt is not counted as holding the prompt up.
 function watchForPrompt() {
-  new MutationObserver((_, observer) => {
+  const check = () => {
     const screen = document.getElementById('screen');
-    if (!screen || !screen.textContent.includes('Zadej a,b: ')) return;
-    observer.disconnect();
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => (window.promptShownAt = performance.now());
-      channel.port2.postMessage(null);
-    });
-  }).observe(document, { childList: true, subtree: true, characterData: true });
+    if (!screen || !screen.textContent.includes('Zadej a,b: ')) {
+      requestAnimationFrame(check);
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => (window.promptShownAt = performance.now());
+    channel.port2.postMessage(null);
+  };
+  requestAnimationFrame(check);
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'page-time-'));
