@@ -34,7 +34,9 @@ expect_same_runs() {
     if [ "$got" != "$expected" ]; then
       {
         echo "$candidate differs from $reference on input $input:"
-        diff <(echo "$expected") <(echo "$got") | sed 's/^</  reference:/; s/^>/  candidate:/'
+        # diff exits 1 when the runs differ, which they do here: under set -e that would end the
+        # script before both runs are shown.
+        diff <(echo "$expected") <(echo "$got") | sed 's/^</  reference:/; s/^>/  candidate:/' || true
         echo "the reference's run:"
         echo "$expected"
         echo "the candidate's run:"

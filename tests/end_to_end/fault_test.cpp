@@ -51,7 +51,7 @@ TEST(Faults, StandardErrorClosedStillEndsWithExitCode1) {
   for (const char* input : {"3,4\n", "1e400 1\n", "1e9999 1e9999\n"}) {
     int output_pipe[2];
     OpenPipe(output_pipe);
-    const pid_t pid = fork();
+    const pid_t pid = ForkChild();
     if (pid == 0) {
       int input_pipe[2];
       OpenPipe(input_pipe);
@@ -131,7 +131,7 @@ long PeakMemoryOfRun(std::size_t filler_size) {
   int input_pipe[2];
   OpenPipe(input_pipe);
   const int output = TemporaryFile("");
-  const pid_t pid = fork();
+  const pid_t pid = ForkChild();
   if (pid == 0) ExecRovnice({input_pipe[0], output, output});
   close(input_pipe[0]);
   // 100 MiB through a pipe takes its time under an emulator.

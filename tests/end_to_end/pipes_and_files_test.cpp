@@ -9,7 +9,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "support/process.h"
 #include "support/run_cases.h"
@@ -42,38 +41,19 @@ Outcome RunRovnice(const std::string& input, Kind input_kind = Kind::kPipe,
   OpenPipe(error_pipe);
   wiring.error = error_pipe[1];
 
-  const pid_t pid = fork();
+  const pid_t pid = ForkChild();
   if (pid == 0) ExecRovnice(wiring);
-  close(error_pipe[1]);
-  const Deadline deadline;
-  std::thread feeder;
-  if (input_kind == Kind::kPipe) {
-    close(input_pipe[0]);
-    feeder = std::thread([&] {
-      WriteAll(input_pipe[1], input, deadline);
-      close(input_pipe[1]);
-    });
-  } else {
-    close(wiring.input);
-  }
-  Outcome outcome;
-  std::thread output_reader;
-  if (output_kind == Kind::kPipe) {
-    close(output_pipe[1]);
-    output_reader = std::thread([&] { outcome.output = ReadAll(output_pipe[0], deadline); });
-  }
-  outcome.error = ReadAll(error_pipe[0], deadline);
-  outcome.exit_code = WaitForExit(pid, deadline);
-  if (feeder.joinable()) feeder.join();
-  if (output_reader.joinable()) {
-    output_reader.join();
-    close(output_pipe[0]);
-  } else {
+  close(wiring.error);
+  if (input_kind == Kind::kPipe) close(input_pipe[0]);
+  if (output_kind == Kind::kPipe) close(output_pipe[1]);
+  Outcome outcome = FinishRun(pid, input_kind == Kind::kPipe ? input : "",
+                              {input_pipe[1], output_pipe[0], error_pipe[0]});
+  if (input_kind == Kind::kFile) close(wiring.input);
+  if (output_kind == Kind::kFile) {
     lseek(wiring.output, 0, SEEK_SET);
     outcome.output = ReadAll(wiring.output);
     close(wiring.output);
   }
-  close(error_pipe[0]);
   return outcome;
 }
 
@@ -116,7 +96,7 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
   int error_pipe[2];
   OpenPipe(error_pipe);
   const int output = TemporaryFile("");
-  const pid_t pid = fork();
+  const pid_t pid = ForkChild();
   if (pid == 0) ExecRovnice({file, output, error_pipe[1]});
   close(error_pipe[1]);
   EXPECT_EQ(WaitForExit(pid), 0);
@@ -188,7 +168,7 @@ TEST(EndToEnd, ImageMovesFromRunToRunButTheReportAddressStays) {
     OpenPipe(input_pipe);
     OpenPipe(error_pipe);
     const int output = TemporaryFile("");
-    const pid_t pid = fork();
+    const pid_t pid = ForkChild();
     if (pid == 0) ExecRovnice({input_pipe[0], output, error_pipe[1]});
     close(input_pipe[0]);
     close(error_pipe[1]);

@@ -21,8 +21,10 @@ class TerminalSession {
   // Standard error goes to the terminal too, unless a descriptor is given for it; then the
   // program also outlives a hang-up of the terminal, as under nohup.
   explicit TerminalSession(int error = -1) {
+    const pid_t test = getpid();
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
+      DieWithTheTest(test);
       termios settings;
       tcgetattr(0, &settings);
       settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
