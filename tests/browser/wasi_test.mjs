@@ -3,8 +3,9 @@
 // time and later than asked for, so that the program is put aside and taken back at every read.
 // What it writes must be the bytes the released module writes under the node launcher on a pipe.
 // Then a program of the tests' own made able to wait the same way (tests/wasi/suspend_probe.cpp):
-// what it puts on the heap while it waits stays as it was, and a wait deeper than the area set aside
-// for the stack ends the run saying so.  Run by node's test runner.
+// what it puts on the heap while it waits stays as it was, a wait deeper than the area set aside
+// for the stack ends the run saying so, and a run that computes forever is stopped at its limit.
+// Each run has a worker thread of its own.  Run by node's test runner.
 //   node wasi_test.mjs --page-module PAGE.wasm --module RELEASED.wasm --probe PROBE.wasm
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -12,7 +13,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { run } from '../../web/wasi.js';
+import { runInWorker } from './wasi_run.mjs';
 
 const { values: options } = parseArgs({
   options: { 'page-module': { type: 'string' }, module: { type: 'string' }, probe: { type: 'string' } },
@@ -30,43 +31,10 @@ function reference(input) {
     code: result.status };
 }
 
-// Fails after `ms` milliseconds, saying what did not end.
-function within(ms, promise, what) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what} did not end within ${ms} ms`)), ms);
-  });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
-
-// Runs the page's module on `input`, handed over in pieces of at most `piece` bytes, each after a
-// timer: the read that asks for it has to wait.  Returns what it wrote, its exit code, how many
-// reads it made and how many bytes it wrote while a read was waiting, which a program that goes on
-// without its answer would.
-async function runInPage(input, piece, module = pageModule) {
-  let rest = new TextEncoder().encode(input);
-  const written = { 1: [], 2: [] };
-  let reads = 0;
-  let writtenWhileWaiting = 0;
-  const writtenSoFar = () => written[1].length + written[2].length;
-  const running = run(module, {
-    args: ['rovnice.wasm'],
-    read: (limit) => {
-      const before = writtenSoFar();
-      return new Promise((resolve) =>
-        setTimeout(() => {
-          reads++;
-          writtenWhileWaiting += writtenSoFar() - before;
-          const size = Math.min(limit, piece, rest.length);
-          resolve(rest.subarray(0, size));
-          rest = rest.subarray(size);
-        }, 1));
-    },
-    write: (stream, bytes) => written[stream].push(...bytes),
-  });
-  const code = await within(10_000, running, `the page's module on ${JSON.stringify(input)}`);
-  const text = (stream) => Buffer.from(written[stream]).toString('latin1');
-  return { stdout: text(1), stderr: text(2), code, reads, writtenWhileWaiting };
+// Runs the page's module on `input`, handed over in pieces of at most `piece` bytes, in a worker
+// that is stopped after 10 s (wasi_run.mjs).
+function runInPage(input, piece, module = pageModule, limitMs = 10_000) {
+  return runInWorker(module, { input, piece, limitMs, what: `the module on ${JSON.stringify(input)}` });
 }
 
 const dialogues = [
@@ -123,4 +91,11 @@ test('a wait deeper than the area for the stack ends the run, saying so', { skip
   // Shallower, the same program waits as it should.
   const got = await runInPage('50\nnext\n', 128, probe);
   assert.equal(got.code, 0, `the probe wrote ${got.stdout}${got.stderr}`);
+});
+
+test('a module that computes forever is stopped at its limit, saying what it wrote', { skip: probe === null }, async () => {
+  const started = Date.now();
+  await assert.rejects(runInPage('spin\n', 128, probe, 1_000),
+    /the module on "spin\\n" did not end within 1000 ms and was stopped; it had written "spinning\\n" on standard output/);
+  assert.ok(Date.now() - started < 5_000, `stopped after ${Date.now() - started} ms`);
 });

@@ -5,7 +5,9 @@
 // is taken from the heap before the first read (main takes no arguments, which the C library would
 // copy there), so the heap is set up while the program waits.  The first line holds a number DEPTH:
 // the second read is made DEPTH calls deep, so that the stack put aside is large.  It reads through
-// the port rovnice reads through, and so has the same area for its stack.
+// the port rovnice reads through, and so has the same area for its stack.  A first line "spin"
+// makes it say so and then compute forever, never to wait again: a run that only a time limit can
+// stop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,12 @@ int main() {
   unsigned char line[128] = {};
   const long count = ReadAt(0, port, std::span(line).first(sizeof line - 1));
   if (count < 0) return 2;
+  if (std::strncmp(reinterpret_cast<const char*>(line), "spin", 4) == 0) {
+    std::printf("spinning\n");
+    std::fflush(stdout);
+    for (volatile unsigned long turns = 0;; turns = turns + 1) {
+    }
+  }
   const int depth = std::atoi(reinterpret_cast<const char*>(line));
   static unsigned char* blocks[kBlocks];
   for (int index = 0; index < kBlocks; index++) {
