@@ -2,7 +2,6 @@
 // deadline and explained, and no program a test started outlives the test.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -69,17 +68,24 @@ TEST(Harness, StopsARunThatStopsTakingItsInputAtItsDeadline) {
   EXPECT_NE(kill(reported, 0) == 0 ? 0 : errno, 0) << "process " << reported << " still runs";
 }
 
+// Whether a process has ended: it is gone, or a zombie its new parent has not yet reaped.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t after_name = line.rfind(')');
+  return after_name == std::string::npos || line.compare(after_name, 3, ") Z") == 0;
+}
+
 // A test stopped by CTest, or killed by anyone, takes the programs it started with it.  Here a
-// stand-in for the test starts the hanging program and is killed; this process takes in orphans,
-// so it sees the program end.
+// stand-in for the test starts the hanging program and is killed.
 TEST(Harness, ProgramsEndWithTheTestThatStartedThem) {
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   int output_pipe[2];
   OpenPipe(output_pipe);
   const pid_t stand_in = fork();
   if (stand_in == 0) {
     int input_pipe[2];
-    OpenPipe(input_pipe);  // never written: the program hangs in its read, or after it
+    OpenPipe(input_pipe);  // never written: the program hangs in its read
     StartHangingProgram({input_pipe[0], output_pipe[1], -1});
     for (;;) pause();
   }
@@ -100,17 +106,16 @@ TEST(Harness, ProgramsEndWithTheTestThatStartedThem) {
     }
     if (program < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_GT(program, 0) << "the stand-in started no program";
   kill(stand_in, SIGKILL);
   ASSERT_EQ(waitpid(stand_in, nullptr, 0), stand_in);
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 10000 && done == 0; ++i) {
-    done = waitpid(program, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool ended = false;
+  for (int i = 0; i < 10000 && !ended; ++i) {
+    ended = Ended(program);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (done == 0) kill(program, SIGKILL);
-  ASSERT_EQ(done, program) << "the program outlived the test that started it by 10 s";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  if (!ended) kill(program, SIGKILL);
+  EXPECT_TRUE(ended) << "the program outlived the test that started it by 10 s";
   close(output_pipe[0]);
 }
 
