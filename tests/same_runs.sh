@@ -2,9 +2,9 @@
 # both programs (under the emulator, if one is given) on a few inputs and fails, naming the input
 # and showing both runs byte by byte, where their standard output, standard error or exit code
 # differ.  SCRATCH holds their output.  A run that has not ended in RUN_LIMIT seconds is stopped,
-# and counts as a difference.
+# and fails the comparison even where the other run was stopped too.
 
-RUN_LIMIT=${RUN_LIMIT:-60}
+RUN_LIMIT=${RUN_LIMIT:-20}
 
 # One run as one text: the exit code (or that it was stopped), then standard output and standard
 # error, each as a hex dump with the characters beside it.
@@ -31,6 +31,16 @@ expect_same_runs() {
   for input in '3 4\n\n' '1 -1.26e50\n\n' '0 0\n' '3,4\n5\n'; do
     got=$(recorded_run "$scratch" "$input" "$@" "$candidate")
     expected=$(recorded_run "$scratch" "$input" "$@" "$reference")
+    if [[ $got == stopped* || $expected == stopped* ]]; then
+      {
+        echo "on input $input, a run did not end within $RUN_LIMIT s and was stopped:"
+        echo "the reference's run ($reference):"
+        echo "$expected"
+        echo "the candidate's run ($candidate):"
+        echo "$got"
+      } >&2
+      exit 1
+    fi
     if [ "$got" != "$expected" ]; then
       {
         echo "$candidate differs from $reference on input $input:"

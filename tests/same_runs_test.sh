@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # expect_same_runs on two programs that differ: it must fail, and say so with both runs shown in
 # full (the exit code, standard output and standard error of each), not stop at the first
-# difference.  On two programs that agree it must pass.
+# difference.  On two programs that agree it must pass; on two that both hang it must fail, saying
+# so, within its limit.
 set -euo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -50,4 +51,18 @@ if [ "$failed" -ne 0 ]; then
 fi
 (expect_same_runs "$scratch" "$scratch/reference" "$scratch/reference") ||
   { echo "a program differs from itself"; exit 1; }
+
+printf '#!/bin/sh\nexec sleep 600\n' >"$scratch/hangs"
+chmod +x "$scratch/hangs"
+set +e
+(
+  set -e
+  RUN_LIMIT=1
+  expect_same_runs "$scratch" "$scratch/hangs" "$scratch/hangs"
+) 2>"$scratch/said"
+status=$?
+set -e
+[ "$status" -ne 0 ] || { echo "two programs that both hang passed"; exit 1; }
+grep -Fq "a run did not end within 1 s and was stopped" "$scratch/said" ||
+  { echo "two hanging runs were not called so:"; cat "$scratch/said"; exit 1; }
 echo "expect_same_runs shows both runs"

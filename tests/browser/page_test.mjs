@@ -416,7 +416,7 @@ if (engine === 'chromium') {
   // JavaScript heap and the count of DOM nodes after the 250th run are where they were after the
   // 10th.  The heap is counted from a snapshot, without the machine code the engine compiles as
   // the page's functions grow hot (some 60 KB in these runs, the same however many more follow).
-  test('250 runs in a row leave the heap and the DOM as they were after the tenth', { timeout: 600_000 }, async () => {
+  test('250 runs in a row leave the heap and the DOM as they were after the tenth', limited, async () => {
     // In a browser of its own: the pages of the other tests would share the heap measured.
     const own = await launch(engine);
     try {

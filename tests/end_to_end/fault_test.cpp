@@ -134,8 +134,9 @@ long PeakMemoryOfRun(std::size_t filler_size) {
   const pid_t pid = ForkChild();
   if (pid == 0) ExecRovnice({input_pipe[0], output, output});
   close(input_pipe[0]);
-  // 100 MiB through a pipe takes its time under an emulator.
-  const Deadline deadline(std::chrono::seconds(300));
+  // 100 MiB through a pipe takes its time under an emulator: a second or two, some more on a busy
+  // machine, and still well within the test's own limit.
+  const Deadline deadline(std::chrono::seconds(90));
   std::thread feeder([&] {
     const std::string piece(1 << 16, 'x');
     WriteAll(input_pipe[1], "3 4 ", deadline);
