@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/failure_capture.h"
+#include "support/in_process_limit.h"
 #include "support/memory_port.h"
 #include "support/output_shapes.h"
 #include "support/run_cases.h"
@@ -23,9 +24,15 @@ struct Outcome {
   std::string error;
 };
 
+// The whole program on the memory port; a run that has not ended in 10 s ends the test, naming its
+// input.
 Outcome RunWith(MemoryPort& port) {
   Console console;
   console.port = port.Port();
+  std::string what = "the dialogue on the input \"";
+  for (const char c : port.input) what += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+  what += '"';
+  const testing::InProcessLimit limit(what);
   const int exit_code = testing::RunInProcess(console, "rovnice");
   return {exit_code, port.Output(), port.error};
 }

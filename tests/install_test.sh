@@ -10,7 +10,12 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/$name"
-test "$(printf '3 4\n\n' | "${emulator[@]}" "$prefix/bin/$name")" = "$(printf 'Zadej a,b: x =  -1.33\r\n')"
+# One run of the installed program, stopped after 20 s: it takes a few milliseconds.
+status=0
+output=$(printf '3 4\n\n' | timeout -s KILL 20 "${emulator[@]}" "$prefix/bin/$name") || status=$?
+[ "$status" -ne 137 ] || { echo "the installed program had not ended within 20 s on \"3 4\"" >&2; exit 1; }
+[ "$status" -eq 0 ] && [ "$output" = "$(printf 'Zadej a,b: x =  -1.33\r')" ] ||
+  { echo "the installed program wrote $(printf %q "$output") and ended with $status on \"3 4\"" >&2; exit 1; }
 page="$prefix/share/man/man1/rovnice.1"
 test -f "$page"
 if ! command -v groff >/dev/null; then

@@ -114,7 +114,7 @@ inline pid_t ForkChild() {
 // How long one run of the program may take, its input written, its output read and its exit
 // waited for, under the slowest way it runs here (qemu-user, wine or node on a loaded machine).  A
 // run that takes longer has hung: it is killed and the test fails, saying at which step.
-inline constexpr std::chrono::seconds kRunLimit{30};
+inline constexpr std::chrono::seconds kRunLimit{20};
 
 // The end of one run's time, shared by its steps.
 class Deadline {
