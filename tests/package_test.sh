@@ -14,7 +14,7 @@ triple=$(source "$tools/targets" && target_field "$target" 3)
 needed=(cmake "$triple-strip" readelf gzip tar)
 case $target in
   x86_64-windows) needed=(cmake "$triple-strip" python3) ;;
-  wasm32-wasi) needed=(cmake llvm-strip-19 wasm-opt esbuild node npm tar groff python3) ;;
+  wasm32-wasi) needed=(cmake llvm-strip-19 wasm-opt esbuild rsvg-convert node npm tar groff python3) ;;
   *) needed+=(dpkg-deb dpkg-query lintian groff) ;;
 esac
 for tool in "${needed[@]}"; do

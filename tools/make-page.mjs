@@ -4,8 +4,9 @@
 // further request.  The same inputs give the same bytes, so a release's page can be made again and
 // compared.
 //
-//   node tools/make-page.mjs --module RELEASED.wasm [--source SOURCE --out PAGE.html]
-//                            [--page-module PAGE.wasm] [--wasm-opt PROGRAM] [--esbuild PROGRAM]
+//   node tools/make-page.mjs --module RELEASED.wasm [--source SOURCE [--out PAGE.html]
+//                            [--folder FOLDER]] [--page-module PAGE.wasm] [--wasm-opt PROGRAM]
+//                            [--esbuild PROGRAM] [--rsvg-convert PROGRAM]
 //
 // The page's module is the released one made able to wait for the keyboard (tools/page/module.mjs);
 // --page-module writes it out too, and alone it is all that is made.  The script is web/page.js
@@ -13,10 +14,18 @@
 // (tools/page/script.mjs); SOURCE names the version and the commit for the page's footer, and
 // LICENSE is shown in full beside them, since the page travels alone.  The page's policy names its
 // script and stylesheet by their hashes (tools/page/policy.mjs), checked on the page as made.
-import { readFileSync, writeFileSync } from 'node:fs';
+//
+// --folder makes the folder a web host serves: the hosted page as index.html, which also names a
+// manifest and Apple's icon and keeps its folder for offline use with a service worker, with the
+// manifest, the icons (drawn by rsvg-convert), the worker, README.md, LICENSE and SOURCE beside it
+// (tools/page/hosted.mjs).  The one-file page (--out) has none of that.
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import {
+  WORKER, MANIFEST, hostedHead, iconAddress, icons, manifest, serviceWorker,
+} from './page/hosted.mjs';
 import { pageModule } from './page/module.mjs';
 import { checkPolicy, contentSecurityPolicy } from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
@@ -30,6 +39,8 @@ const { values: options } = parseArgs({
     module: { type: 'string' },
     source: { type: 'string' },
     out: { type: 'string' },
+    folder: { type: 'string' },
+    'rsvg-convert': { type: 'string', default: 'rsvg-convert' },
     'page-module': { type: 'string' },
     'wasm-opt': { type: 'string', default: 'wasm-opt' },
     esbuild: { type: 'string', default: 'esbuild' },
@@ -50,31 +61,65 @@ function versionAndCommit(file) {
   return { version, commit };
 }
 
-function makePage(program) {
+// The page, one-file or hosted, from the parts they share.
+function makePage(parts, { hosted }) {
+  const page = asciiMarkup(fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
+    POLICY: escapeHtml(contentSecurityPolicy({ scripts: [parts.script], styles: [parts.style], hosted })),
+    ICON: escapeHtml(iconAddress(web)),
+    HOSTED: hosted ? hostedHead() : '',
+    STYLE: parts.style,
+    SCRIPT: parts.script,
+    VERSION: escapeHtml(parts.version),
+    COMMIT: escapeHtml(parts.commit),
+    LICENSE: escapeHtml(readFileSync(join(root, 'LICENSE'), 'utf8').trimEnd()),
+    PROGRAM: parts.program.toString('base64'),
+  }));
+  checkPolicy(page, { hosted });
+  return page;
+}
+
+function pageParts(program) {
   const { version, commit } = versionAndCommit(options.source);
   const script = inlineText('script', bundleScript(join(web, 'page.js'), {
     esbuild: options.esbuild, targets: esbuildTargets(join(web, '.browserslistrc')),
   }));
   const style = inlineText('style', readFileSync(join(web, 'style.css'), 'utf8'));
-  const page = asciiMarkup(fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
-    POLICY: escapeHtml(contentSecurityPolicy({ scripts: [script], styles: [style] })),
-    STYLE: style,
-    SCRIPT: script,
-    VERSION: escapeHtml(version),
-    COMMIT: escapeHtml(commit),
-    LICENSE: escapeHtml(readFileSync(join(root, 'LICENSE'), 'utf8').trimEnd()),
-    PROGRAM: program.toString('base64'),
-  }));
-  checkPolicy(page);
-  return page;
+  return { version, commit, script, style, program };
+}
+
+// The description the manifest gives, the page's own (its English one).
+function description() {
+  const found = /<meta name="description"[^>]* content="([^"]*)">/.exec(readFileSync(join(web, 'index.html'), 'utf8'));
+  if (found === null) fail('web/index.html has no description');
+  return found[1];
+}
+
+// The web host's folder: the hosted page and everything beside it.
+function makeFolder(folder, parts) {
+  const files = {
+    'index.html': Buffer.from(makePage(parts, { hosted: true })),
+    [MANIFEST]: Buffer.from(manifest({ description: description() })),
+    ...icons(web, options['rsvg-convert']),
+    'README.md': readFileSync(join(root, 'README.md')),
+    LICENSE: readFileSync(join(root, 'LICENSE')),
+    SOURCE: readFileSync(options.source),
+  };
+  files[WORKER] = Buffer.from(serviceWorker(web, { version: parts.version, files }));
+  mkdirSync(folder, { recursive: true });
+  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(folder, name), bytes);
 }
 
 try {
   if (options.module === undefined) fail('--module is missing');
-  if ((options.out === undefined) !== (options.source === undefined)) fail('--out and --source go together');
-  if (options.out === undefined && options['page-module'] === undefined) fail('nothing to make: give --out or --page-module');
+  const pages = options.out !== undefined || options.folder !== undefined;
+  if (pages !== (options.source !== undefined)) fail('--source goes with --out or --folder');
+  if (!pages && options['page-module'] === undefined) fail('nothing to make: give --out, --folder or --page-module');
   const program = pageModule(options.module, { wasmOptProgram: options['wasm-opt'] });
-  if (options.out !== undefined) writeFileSync(options.out, makePage(program));
+  if (pages) {
+    const parts = pageParts(program);
+    if (options.out !== undefined) writeFileSync(options.out, makePage(parts, { hosted: false }));
+    if (options.folder !== undefined) makeFolder(options.folder, parts);
+  }
   if (options['page-module'] !== undefined) writeFileSync(options['page-module'], program);
 } catch (error) {
   fail(error.message);

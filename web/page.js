@@ -6,6 +6,7 @@
 // how the run ended, when it takes the focus.
 import { actionFor, applyText } from './line_editor.js';
 import { LineDiscipline } from './line_discipline.js';
+import { keepForOffline } from './offline.js';
 import { programBytes } from './program_bytes.js';
 import { TerminalView } from './terminal_view.js';
 import { chooseLanguage, translatePage } from './texts.js';
@@ -26,6 +27,15 @@ function showIcon() {
   if (icon.getAttribute('href') === icon.dataset.icon) return;
   icon.setAttribute('type', 'image/svg+xml');
   icon.setAttribute('href', icon.dataset.icon);
+}
+// The hosted page's service worker, registered with the icon, after the frame that shows the
+// prompt: it costs that frame nothing.
+let offlineAsked = false;
+function afterPrompt() {
+  showIcon();
+  if (offlineAsked) return;
+  offlineAsked = true;
+  keepForOffline(document, navigator, location);
 }
 const view = new TerminalView({ screen, log: byId('log'), line: byId('line') },
   { errorLabel: words.errorOutput, labelLanguage: language });
@@ -201,7 +211,7 @@ async function runOnce(module) {
           waited = true;
           afterNextFrame(() => {
             if (accepting && !terminal.contains(document.activeElement)) takeKeys();
-            afterNextFrame(showIcon);
+            afterNextFrame(afterPrompt);
           });
         }
         return discipline.read(limit);

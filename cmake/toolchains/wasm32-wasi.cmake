@@ -22,9 +22,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(ROVNICE_NODE node REQUIRED)
 # The web page is made from the stripped module by Binaryen's wasm-opt, its script bundled by
-# esbuild (tools/make-page.mjs).
+# esbuild, the hosted page's icons drawn by librsvg's rsvg-convert (tools/make-page.mjs).
 find_program(ROVNICE_WASM_STRIP NAMES llvm-strip-19 llvm-strip REQUIRED)
 find_program(ROVNICE_WASM_OPT wasm-opt REQUIRED)
 find_program(ROVNICE_ESBUILD esbuild REQUIRED)
+find_program(ROVNICE_RSVG_CONVERT rsvg-convert REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ROVNICE_NODE}
     ${CMAKE_CURRENT_LIST_DIR}/../../packaging/wasi/rovnice.mjs --module)

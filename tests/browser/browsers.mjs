@@ -285,12 +285,16 @@ const types = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.md': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of `folder` on 127.0.0.1, on a free port; resolves with the server, its URL and
-// the list of the paths it was asked for, in order.  Nothing it serves is kept in a browser's
-// cache: each load is a first one.
-export function serve(folder) {
+// Serves the files of `folder` on 127.0.0.1, on a free port (or options.port); resolves with the
+// server, its URL, the list of the paths it was asked for, in order, and stop(), which closes it and
+// every connection to it: the host is then gone, as offline.  Nothing it serves is kept in a
+// browser's HTTP cache: each load is a first one.
+export function serve(folder, options = {}) {
   const root = resolve(folder);  // a relative folder too: what is served must lie below it
   const requests = [];
   const server = createServer((request, response) => {
@@ -305,9 +309,14 @@ export function serve(folder) {
     response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' })
       .end(readFileSync(file));
   });
-  return new Promise((done) => {
-    server.listen(0, '127.0.0.1', () => {
-      done({ server, url: `http://127.0.0.1:${server.address().port}/`, requests });
+  const stop = () => new Promise((done) => {
+    server.close(done);
+    server.closeAllConnections();
+  });
+  return new Promise((done, failed) => {
+    server.once('error', failed);
+    server.listen(options.port ?? 0, '127.0.0.1', () => {
+      done({ server, url: `http://127.0.0.1:${server.address().port}/`, requests, stop });
     });
   });
 }

@@ -1,7 +1,9 @@
 // The page's Content-Security-Policy, which it carries itself (a <meta http-equiv> element): it runs
 // only the script it holds and uses only the stylesheet it holds, each named by its SHA-256 hash,
 // and may reach nothing outside itself: no request of any kind, no form sent, no other base for its
-// addresses.  Its icon is a data: address.
+// addresses.  Its icon is a data: address.  The hosted page alone may also have its manifest, the
+// icons the manifest names (which the browser fetches under the page's policy) and its service
+// worker, each from its own origin, and nothing more.
 //
 // WebAssembly may be compiled: 'wasm-unsafe-eval' says so to browsers since 2022; the older ones
 // the page is made for (Safari 12 to 15, Chrome before 97) compile it only under 'unsafe-eval'.  That
@@ -12,22 +14,24 @@ import { createHash } from 'node:crypto';
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 // The policy for a page whose inline <script> elements hold `scripts` and <style> elements `styles`.
-export function contentSecurityPolicy({ scripts, styles }) {
+export function contentSecurityPolicy({ scripts, styles, hosted = false }) {
   const sources = (texts) => (texts.length > 0 ? texts.map(hash).join(' ') : "'none'");
   return [
     "default-src 'none'",
     `script-src ${sources(scripts)} 'wasm-unsafe-eval' 'unsafe-eval'`,
     `style-src ${sources(styles)}`,
-    'img-src data:',
+    hosted ? "img-src data: 'self'" : 'img-src data:',
+    ...(hosted ? ["manifest-src 'self'", "worker-src 'self'"] : []),
     "base-uri 'none'",
     "form-action 'none'",
   ].join('; ');
 }
 
 // Reads the made page back: its policy must be its first element after the character set, and
-// name the hash of every script it runs and every stylesheet it holds, and nothing else by hash.
-// Throws, saying what differs.
-export function checkPolicy(page) {
+// name the hash of every script it runs and every stylesheet it holds, and nothing else by hash;
+// the hosted page's, and it alone, names its manifest and lets it have that and its worker from its
+// own origin.  Throws, saying what differs.
+export function checkPolicy(page, { hosted = false } = {}) {
   const head = /<head>\s*<meta charset="utf-8">\s*<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(page);
   if (head === null) throw new Error('the page does not begin its head with its policy');
   const policy = head[1];
@@ -46,6 +50,15 @@ export function checkPolicy(page) {
       throw new Error(`the policy's ${directive} names ${named(directive).join(' ') || 'no hash'}, ` +
         `the page holds ${inline.join(' ') || 'nothing'}`);
     }
+  }
+  for (const directive of ['manifest-src', 'worker-src']) {
+    const found = new RegExp(`(?:^|; )${directive} ([^;]*)`).exec(policy)?.[1] ?? null;
+    if (found !== (hosted ? "'self'" : null)) {
+      throw new Error(`the ${hosted ? 'hosted' : 'one-file'} page's policy has ${directive} ${found ?? 'nowhere'}`);
+    }
+  }
+  if (/<link rel="manifest"/.test(page) !== hosted) {
+    throw new Error(`the ${hosted ? 'hosted page names no' : 'one-file page names a'} manifest`);
   }
   const markup = page.replace(/<(script|style)([^>]*)>[\s\S]*?<\/\1>/g, '<$1$2></$1>');
   const attribute = /<[^>]*\s(style|on[a-z]+)="/i.exec(markup);

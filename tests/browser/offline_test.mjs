@@ -1,0 +1,158 @@
+// The hosted page installed and kept offline, in one engine, served from 127.0.0.1 as a web host
+// serves its folder, in a subfolder of the site (/rovnice/): it is loaded once, its service worker takes over, the host goes away, and the
+// page, loaded again, still runs a dialogue as the released module does under node.  Then the host
+// comes back with a newer build: the page moves to it, and the old release's cache is gone, while
+// another folder's stays.  The
+// host is asked for nothing but the folder's own files, and the one-file page registers no worker.
+// In Chromium, DevTools finds nothing missing for the page to be installed.
+//   node offline_test.mjs --browser ENGINE --folder WEB_FOLDER --page ONE_FILE.html --module RELEASED.wasm
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, dirname, join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { serviceWorker, WORKER } from '../../tools/page/hosted.mjs';
+import { launch, missing, serve } from './browsers.mjs';
+import {
+  PROMPT, TEST_LIMIT_MS, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
+} from './page_driving.mjs';
+
+const { values: options } = parseArgs({
+  options: {
+    browser: { type: 'string' }, folder: { type: 'string' }, page: { type: 'string' },
+    module: { type: 'string' },
+  },
+});
+const why = await missing(options.browser);
+if (why !== null) {
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+}
+const engine = options.browser;
+const web = fileURLToPath(new URL('../../web/', import.meta.url));
+const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
+
+// The released module under node on a pipe: what the page must show, the terminal's line ends
+// aside.  Stopped after 10 s.
+function reference(input) {
+  const run = spawnSync(process.execPath, [launcher, '--module', options.module], { input, timeout: 10_000 });
+  if (run.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${run.error.message}`);
+  return { stdout: run.stdout.toString('latin1').replace(/\r\n/g, '\n'), code: run.status };
+}
+
+// The build's folder, and a newer build of it: the same files, its version one step on (in the
+// page's footer and SOURCE), and so a worker of its own, made as the release makes it.
+const scratch = mkdtempSync(join(tmpdir(), 'rovnice-offline-'));
+const FOLDER = 'rovnice';
+const first = join(scratch, 'first', FOLDER);
+const newer = join(scratch, 'newer', FOLDER);
+cpSync(options.folder, first, { recursive: true });
+cpSync(options.folder, newer, { recursive: true });
+const version = /^rovnice (\S+)$/m.exec(readFileSync(join(first, 'SOURCE'), 'utf8'))[1];
+const nextVersion = `${version}.1`;
+for (const file of ['index.html', 'SOURCE']) {
+  const path = join(newer, file);
+  writeFileSync(path, readFileSync(path, 'utf8').replace(`rovnice ${version}`, `rovnice ${nextVersion}`));
+}
+const filesOf = (folder) => Object.fromEntries(readdirSync(folder).filter((name) => name !== WORKER)
+  .map((name) => [name, readFileSync(join(folder, name))]));
+writeFileSync(join(newer, WORKER), serviceWorker(web, { version: nextVersion, files: filesOf(newer) }));
+const releaseFiles = new Set([`/${FOLDER}/`, ...readdirSync(first).map((name) => `/${FOLDER}/${name}`)]);
+
+let browser;
+let page;
+before(async () => {
+  browser = await launch(engine);
+  page = await browser.newPage();
+});
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+const footer = () => page.evaluate(() => document.getElementById('source').textContent);
+const cacheNames = () => page.evaluate(() => caches.keys());
+
+async function load(url) {
+  await page.goto(url);
+  await waitForPrompt(page);
+}
+
+async function dialogue() {
+  const expected = reference('3 4\n\n');
+  await press(page, '3 4\n');
+  await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
+  await press(page, '\n');
+  assert.equal(await waitForExit(page), expected.code);
+  await waitForScreen(page, `${expected.stdout.replace('x =', '3 4\nx =')}\n`);
+}
+
+test('the hosted page runs offline once visited, and moves to a newer build', { timeout: TEST_LIMIT_MS }, async () => {
+  let host = await serve(dirname(first));
+  const url = `${host.url}${FOLDER}/`;
+  const port = Number(new URL(url).port);
+  const asked = [];
+  try {
+    await load(url);
+    await waitUntil(page, 'the service worker to control the page',
+      () => navigator.serviceWorker !== undefined && navigator.serviceWorker.controller !== null);
+    const kept = await cacheNames();
+    assert.deepEqual(kept, [`rovnice ${url} ${version} ${JSON.parse(
+      /JSON\.parse\('(.*)'\)/.exec(readFileSync(join(first, WORKER), 'utf8'))[1]).hash}`]);
+    if (engine === 'chromium') {
+      const devtools = await page.raw.createCDPSession();
+      const { installabilityErrors } = await devtools.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'what Chromium finds missing for the page to be installed');
+      const manifest = await devtools.send('Page.getAppManifest');
+      assert.equal(manifest.url, `${url}manifest.webmanifest`);
+      assert.deepEqual(manifest.errors, [], 'what Chromium finds wrong with the manifest');
+    }
+
+    // The host is gone: the page comes from the device.
+    asked.push(...host.requests);
+    await host.stop();
+    await load(url);
+    await dialogue();
+    assert.equal(await footer(), `rovnice ${version}, commit unknown`);
+
+    // A newer build on the same host: the worker of the page loaded next finds it, keeps its files
+    // and lets the old release's go; the load after that is the newer page.
+    // Another copy of rovnice on the same host, in a folder of its own, keeps its cache.
+    const other = `rovnice ${host.url}other/ 0.9 0123456789abcdef`;
+    await page.evaluate((name) => caches.open(name).then(() => true), other);
+    host = await serve(dirname(newer), { port });
+    await load(url);
+    await waitUntil(page, 'the newer release to replace the older one on the device', async (expected) => {
+      const names = (await caches.keys()).filter((name) => name.indexOf('/other/') < 0);
+      return names.length === 1 && names[0].indexOf(expected) > 0;
+    }, [` ${nextVersion} `]);
+    assert.ok((await cacheNames()).includes(other), 'the other folder\'s cache was deleted');
+    await load(url);
+    assert.equal(await footer(), `rovnice ${nextVersion}, commit unknown`);
+    await dialogue();
+  } finally {
+    asked.push(...host.requests);
+    await host.stop();
+  }
+  const unknown = asked.filter((path) => !releaseFiles.has(path));
+  assert.deepEqual(unknown, [], `the host was asked for what the folder does not hold: ${asked.join(' ')}`);
+});
+
+test('the one-file page registers no worker, even served', { timeout: TEST_LIMIT_MS }, async () => {
+  const host = await serve(dirname(options.page));
+  try {
+    await load(new URL(basename(options.page), host.url).href);
+    // The worker would be registered with the icon, once the prompt's frame is drawn.
+    await waitUntil(page, 'the icon to be shown', () =>
+      document.querySelector('link[rel="icon"]').getAttribute('href').startsWith('data:image/svg'));
+    const registrations = await page.evaluate(async () =>
+      navigator.serviceWorker === undefined ? 0 : (await navigator.serviceWorker.getRegistrations()).length);
+    assert.equal(registrations, 0);
+    assert.deepEqual(host.requests, [`/${basename(options.page)}`]);
+  } finally {
+    await host.stop();
+  }
+});

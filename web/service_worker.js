@@ -1,0 +1,71 @@
+// The hosted page's service worker: it keeps the files of the page's folder on the device, so that
+// the page opens and runs offline once it has been opened online.  When it is installed it fetches
+// each of the folder's files from the host, past any HTTP cache, into a cache named by the release
+// and a hash of those files, all of them or none; it then answers every request for one of them
+// from that cache, and takes no part in any other (the page's own policy refuses those).  It asks
+// the network for nothing but its files.  A new release is a new worker, since its cache's name is
+// in its text: the browser installs it at the next visit, and once it has its files it takes over
+// and deletes every cache an earlier release of the same folder kept, so that the page is never
+// made of two releases' files.  tools/page/hosted.mjs fills in RELEASE.
+const RELEASE = JSON.parse('@RELEASE@');
+
+// The folder the worker lies in, which is all it covers.
+const folder = new URL('./', self.location.href).href;
+// Caches are shared by every page of the host: those of this folder start with this prefix.
+const prefix = `rovnice ${folder} `;
+const cacheName = `${prefix}${RELEASE.version} ${RELEASE.hash}`;
+const urls = RELEASE.files.map((file) => new URL(file, folder).href);
+const index = new URL('index.html', folder).href;
+
+// The file a request asks for, as the cache knows it: the folder itself is its index.html.
+function fileFor(request) {
+  const url = new URL(request.url);
+  url.hash = '';
+  url.search = '';
+  const href = url.href === folder ? index : url.href;
+  return urls.indexOf(href) >= 0 ? href : null;
+}
+
+// One file after another, each put away before the next is asked for (a browser holds a connection
+// until the answer's body is read, and has a handful to a host); all of them, or, where one cannot
+// be had, none, and the install fails.
+async function keepFiles() {
+  const cache = await caches.open(cacheName);
+  try {
+    for (const url of urls) {
+      const response = await fetch(url, { cache: 'no-store', credentials: 'same-origin' });
+      if (!response.ok) throw new Error(`${url}: ${response.status}`);
+      await cache.put(url, response);
+    }
+  } catch (error) {
+    await caches.delete(cacheName);
+    throw error;
+  }
+}
+
+async function forgetOtherReleases() {
+  const names = await caches.keys();
+  await Promise.all(names.filter((name) => name.indexOf(prefix) === 0 && name !== cacheName)
+    .map((name) => caches.delete(name)));
+}
+
+async function answer(request, file) {
+  const cache = await caches.open(cacheName);
+  const kept = await cache.match(file);
+  // Not there only where the browser let the cache go: then from the host, as without a worker.
+  return kept || fetch(request);
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(keepFiles().then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(forgetOtherReleases().then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  const file = fileFor(event.request);
+  if (file !== null) event.respondWith(answer(event.request, file));
+});
