@@ -136,7 +136,7 @@ long PeakMemoryOfRun(std::size_t filler_size) {
   close(input_pipe[0]);
   // 100 MiB through a pipe takes its time under an emulator: a second or two, some more on a busy
   // machine, and still well within the test's own limit.
-  const Deadline deadline(std::chrono::seconds(90));
+  const Deadline deadline(std::chrono::seconds(45));
   std::thread feeder([&] {
     const std::string piece(1 << 16, 'x');
     WriteAll(input_pipe[1], "3 4 ", deadline);
