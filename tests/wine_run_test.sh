@@ -19,7 +19,7 @@ fail() {
 # One run on "3 4", which must give the usual answer.
 solves() {
   local output
-  output=$(printf '3 4\n\n' | timeout -s KILL 60 "$@" "$wine_run" "$program" 2>"$scratch/err") ||
+  output=$(printf '3 4\n\n' | timeout -s KILL 25 "$@" "$wine_run" "$program" 2>"$scratch/err") ||
     { fail "a run failed ($?): $(cat "$scratch/err")"; return; }
   [ "$output" = $'Zadej a,b: x =  -1.33\r' ] || fail "a run wrote $(printf %q "$output")"
 }
