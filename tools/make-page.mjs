@@ -29,10 +29,9 @@ import {
 import { pageModule } from './page/module.mjs';
 import { checkPolicy, contentSecurityPolicy } from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
-import { asciiMarkup, escapeHtml, fillTemplate, inlineText } from './page/template.mjs';
+import { asciiMarkup, browserLineEnds, escapeHtml, fillTemplate, inlineText } from './page/template.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
-const web = join(root, 'web');
 
 const { values: options } = parseArgs({
   options: {
@@ -44,8 +43,13 @@ const { values: options } = parseArgs({
     'page-module': { type: 'string' },
     'wasm-opt': { type: 'string', default: 'wasm-opt' },
     esbuild: { type: 'string', default: 'esbuild' },
+    // The page's sources, web/ by default (a test makes the page from a copy).
+    web: { type: 'string', default: join(root, 'web') },
   },
 });
+const { web } = options;
+// A text file as the page takes it: with LF line ends, however it was checked out.
+const readText = (path) => browserLineEnds(readFileSync(path, 'utf8'));
 
 function fail(message) {
   process.stderr.write(`make-page: ${message}\n`);
@@ -63,7 +67,7 @@ function versionAndCommit(file) {
 
 // The page, one-file or hosted, from the parts they share.
 function makePage(parts, { hosted }) {
-  const page = asciiMarkup(fillTemplate(readFileSync(join(web, 'index.html'), 'utf8'), {
+  const page = asciiMarkup(fillTemplate(readText(join(web, 'index.html')), {
     POLICY: escapeHtml(contentSecurityPolicy({ scripts: [parts.script], styles: [parts.style], hosted })),
     ICON: escapeHtml(iconAddress(web)),
     HOSTED: hosted ? hostedHead() : '',
@@ -71,7 +75,7 @@ function makePage(parts, { hosted }) {
     SCRIPT: parts.script,
     VERSION: escapeHtml(parts.version),
     COMMIT: escapeHtml(parts.commit),
-    LICENSE: escapeHtml(readFileSync(join(root, 'LICENSE'), 'utf8').trimEnd()),
+    LICENSE: escapeHtml(readText(join(root, 'LICENSE')).trimEnd()),
     PROGRAM: parts.program.toString('base64'),
   }));
   checkPolicy(page, { hosted });
@@ -83,13 +87,13 @@ function pageParts(program) {
   const script = inlineText('script', bundleScript(join(web, 'page.js'), {
     esbuild: options.esbuild, targets: esbuildTargets(join(web, '.browserslistrc')),
   }));
-  const style = inlineText('style', readFileSync(join(web, 'style.css'), 'utf8'));
+  const style = inlineText('style', readText(join(web, 'style.css')));
   return { version, commit, script, style, program };
 }
 
 // The description the manifest gives, the page's own (its English one).
 function description() {
-  const found = /<meta name="description"[^>]* content="([^"]*)">/.exec(readFileSync(join(web, 'index.html'), 'utf8'));
+  const found = /<meta name="description"[^>]* content="([^"]*)">/.exec(readText(join(web, 'index.html')));
   if (found === null) fail('web/index.html has no description');
   return found[1];
 }

@@ -8,6 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { browserLineEnds } from './template.mjs';
 
 export const MANIFEST = 'manifest.webmanifest';
 export const WORKER = 'service-worker.js';
@@ -32,7 +33,7 @@ export const hostedHead = () =>
 
 // The SVG icon as a data: address, which the page's policy allows as its one image.
 export function iconAddress(web) {
-  const svg = readFileSync(join(web, 'icon.svg'), 'utf8').trim().replace(/"/g, "'");
+  const svg = browserLineEnds(readFileSync(join(web, 'icon.svg'), 'utf8')).trim().replace(/"/g, "'");
   return `data:image/svg+xml,${svg.replace(/[%<>#\n]/g, (character) =>
     `%${character.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`)}`;
 }
@@ -103,7 +104,7 @@ export function serviceWorker(web, { version, files }) {
     digest.update(files[name]);
   }
   const release = { version, hash: digest.digest('hex').slice(0, 16), files: names };
-  const text = readFileSync(join(web, 'service_worker.js'), 'utf8');
+  const text = browserLineEnds(readFileSync(join(web, 'service_worker.js'), 'utf8'));
   const json = JSON.stringify(release).replace(/\\/g, '\\\\').replace(/'/g, "\\'");
   if (text.split("'@RELEASE@'").length !== 2) throw new Error('service_worker.js must hold \'@RELEASE@\' once');
   return text.replace("'@RELEASE@'", `'${json}'`);

@@ -28,8 +28,16 @@ const CLOSERS = { script: /<\/script|<!--|<script/i, style: /<\/style|<!--/i };
 const CONTROL_CHARACTER = /[\x00-\x08\x0b\x0e-\x1f\x7f]/;
 const NOT_ASCII = /[^\x00-\x7f]/u;
 
-// `text`, checked fit to stand whole inside a <script> or <style> element (`kind`).
-export function inlineText(kind, text) {
+// Text with its line ends as the browser reads them: the HTML parser turns CR LF and a CR alone into
+// LF before anything else, and the browser hashes an inline script or stylesheet as it reads it.
+// So a file checked out with CR LF line ends (on Windows) gives the page the same text, the same
+// hashes and the same bytes as one with LF.
+export const browserLineEnds = (text) => text.replace(/\r\n?/g, '\n');
+
+// `text`, checked fit to stand whole inside a <script> or <style> element (`kind`), its line ends
+// as the browser will read them.
+export function inlineText(kind, raw) {
+  const text = browserLineEnds(raw);
   const control = CONTROL_CHARACTER.exec(text);
   if (control !== null) {
     throw new Error(`the ${kind} holds the control character U+${control[0].charCodeAt(0).toString(16)
