@@ -378,4 +378,23 @@ if (chromium) {
     assert.ok(printed.whole, 'the screen is cut on paper');
     await page.close();
   });
+
+  test('printed, the line being typed is whole, the character under the cursor too', limited, async () => {
+    const page = await openPage({});
+    await press(page, '34');
+    await page.press('ArrowLeft');  // the cursor stands on the 4
+    await nextFrame(page);
+    await page.raw.emulateMediaType('print');
+    const printed = await page.evaluate(() => {
+      const line = document.getElementById('line');
+      const cursor = line.querySelector('.cursor');
+      return { text: line.innerText, cursor: cursor.textContent, colour: getComputedStyle(cursor).color,
+        background: getComputedStyle(cursor).backgroundColor };
+    });
+    assert.equal(printed.cursor, '4');
+    assert.equal(printed.text, '34', 'the line as printed');
+    assert.ok(contrast(printed.colour, 'rgb(255, 255, 255)') >= 7, `the character under the cursor is ${printed.colour}`);
+    assert.match(printed.background, /^rgba\(0, 0, 0, 0\)$|^transparent$/, 'the cursor is drawn on paper');
+    await page.close();
+  });
 }
