@@ -3,8 +3,12 @@
 // Backspace and Delete, moving the caret, an input method's composition, a screen reader's editing
 // commands), and the page only shows it.  What the terminal does itself is decided here: Enter sends
 // the line, Ctrl+D ends the input, a paste goes in as typed (its line ends sending lines), and
-// PageUp, PageDown (and on the screen the arrows, Home and End) scroll the screen.  Nothing here
-// knows the page: events come in as plain descriptions, and what to do goes out as an action.
+// PageUp, PageDown (and on the screen the arrows, Home and End) scroll the screen.  Keys typed while
+// the screen has the focus (after scrolling it) go to the line as they would from the text box.
+// Nothing here knows the page: events come in as plain descriptions, and what to do goes out as an
+// action.
+
+import { isHighSurrogate, isLowSurrogate } from './characters.js';
 
 // What to do with an event:
 //   { kind: 'native' }                   the browser does what it does (the event is left alone)
@@ -12,6 +16,7 @@
 //   { kind: 'enter' }                    the line, with a line end, goes to the program
 //   { kind: 'end-of-input' }             the line as it stands, without one (on an empty line: the end)
 //   { kind: 'insert', text }             text goes in at the caret, as typed (see applyText)
+//   { kind: 'to-line', then }            from the screen: the text box takes the keys, then `then`
 //   { kind: 'scroll', by, direction }    the screen scrolls by a 'line' or a 'page', up (-1) or down (1)
 //   { kind: 'scroll', to }               the screen scrolls to its 'start' or its 'end'
 const NATIVE = { kind: 'native' };
@@ -32,39 +37,54 @@ const SCREEN_KEYS = {
 
 // The action for an event, from a description of it:
 //   type: 'keydown', 'beforeinput' or 'paste';
-//   key, ctrlKey, altKey, metaKey, isComposing (keydown);
+//   key, code (the physical key, as on a US layout), ctrlKey, altKey, metaKey, isComposing (an
+//   input method's composition is under way) (keydown);
 //   inputType, data (beforeinput);
 //   text (paste: the text pasted, or null where the browser gives the page none);
 // and where it happened: on the 'keyboard' (the text box) or the 'screen', and whether the program
 // still takes input (`accepting`; once it has ended, nothing typed goes anywhere).
 export function actionFor(event, { place, accepting }) {
-  if (place === 'screen') {
-    if (event.type !== 'keydown' || event.ctrlKey || event.altKey || event.metaKey) return NATIVE;
-    return SCREEN_KEYS.hasOwnProperty(event.key) ? SCREEN_KEYS[event.key] : NATIVE;
-  }
+  if (place === 'screen') return screenAction(event, accepting);
   const edit = editFor(event);
   if (edit.kind === 'native' || edit.kind === 'scroll') return edit;
   return accepting ? edit : IGNORE;
 }
 
+// On the screen: its scroll keys scroll it; what would edit the line (a character, Enter, Ctrl+D,
+// Backspace, Delete) goes to the line, and the text box takes the keys from then on.
+function screenAction(event, accepting) {
+  if (event.type !== 'keydown' || event.altKey || event.metaKey) return NATIVE;
+  if (!event.ctrlKey && SCREEN_KEYS.hasOwnProperty(event.key)) return SCREEN_KEYS[event.key];
+  if (!accepting || event.isComposing) return NATIVE;
+  const edit = editFor(event);
+  if (edit.kind === 'enter' || edit.kind === 'end-of-input') return { kind: 'to-line', then: edit };
+  if (event.ctrlKey) return NATIVE;
+  if (event.key === 'Backspace') return { kind: 'to-line', then: { kind: 'insert', text: DELETE } };
+  if (typeof event.key === 'string' && [...event.key].length === 1) {
+    return { kind: 'to-line', then: { kind: 'insert', text: event.key } };
+  }
+  return NATIVE;
+}
+
+// Ctrl+D, by the letter or, on a keyboard whose letters are others (Cyrillic, Greek), by the key
+// where a US keyboard has D.
+const isEndOfInput = (event) => event.ctrlKey && (event.key === 'd' || event.key === 'D' || event.code === 'KeyD');
+
 function editFor(event) {
   switch (event.type) {
     case 'keydown': {
-      // An input method's keys are its own until it is done.
+      // An input method's keys are its own until it is done.  A phone's Return comes as a keydown
+      // of Enter, on Android with the keyCode 229 that its keyboards give every key: that is
+      // Enter, not a composition's key.
       if (event.isComposing || event.altKey || event.metaKey) return NATIVE;
-      if (event.ctrlKey) {
-        return event.key === 'd' || event.key === 'D' ? { kind: 'end-of-input' } : NATIVE;
-      }
+      if (event.ctrlKey) return isEndOfInput(event) ? { kind: 'end-of-input' } : NATIVE;
       if (event.key === 'Enter') return { kind: 'enter' };
       return SCROLL_KEYS.hasOwnProperty(event.key) ? SCROLL_KEYS[event.key] : NATIVE;
     }
     case 'beforeinput':
-      // A phone's Return comes as a line break to insert, with no usable key; text that would put a
-      // line end or a control character into the line (dropped, or from a keyboard's suggestion)
-      // goes in as typed.
-      if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
-        return { kind: 'enter' };
-      }
+      // Text that would put a line end or a control character into the line (dropped, or from a
+      // keyboard's suggestion) goes in as typed.  (A one-line text box gets no line break to
+      // insert: every browser gives its Return as a keydown.)
       if (typeof event.data === 'string' && CONTROL.test(event.data)) {
         return { kind: 'insert', text: event.data };
       }
@@ -121,9 +141,6 @@ export function applyText(value, start, end, text) {
   }
   return { sent, value: line + rest, caret: line.length };
 }
-
-const isHighSurrogate = (unit) => unit >= 0xd800 && unit <= 0xdbff;
-const isLowSurrogate = (unit) => unit >= 0xdc00 && unit <= 0xdfff;
 
 // The text without its last character, a whole code point: a character outside the Basic
 // Multilingual Plane (an emoji typed on a phone) is two UTF-16 units in a JavaScript string.

@@ -116,6 +116,11 @@ function perform(action) {
     if (typed.sent.length > 0) send(typed.sent);
   } else if (action.kind === 'scroll') {
     view.scroll(action);
+  } else if (action.kind === 'to-line') {
+    takeKeys();
+    const at = keyboard.value.length;
+    keyboard.setSelectionRange(at, at);
+    perform(action.then);
   }
 }
 
@@ -127,7 +132,10 @@ function describe(event) {
     ctrlKey: event.ctrlKey,
     altKey: event.altKey,
     metaKey: event.metaKey,
-    isComposing: event.isComposing || event.keyCode === 229,
+    code: event.code,
+    // Android's keyboards give every key the keyCode 229 and most the key "Unidentified": those
+    // are the keyboard's own, as a composition's are; its Enter is named, and is Enter.
+    isComposing: event.keyCode === 229 ? event.key !== 'Enter' : event.isComposing,
     inputType: event.inputType,
     data: event.data,
     text: event.type === 'paste' && event.clipboardData ? event.clipboardData.getData('text/plain') : null,

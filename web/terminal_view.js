@@ -11,7 +11,7 @@
 const SCROLLBACK = 100000;
 const KEPT = 75000;
 
-const isHighSurrogate = (unit) => unit >= 0xd800 && unit <= 0xdbff;
+import { isHighSurrogate } from './characters.js';
 
 export class TerminalView {
   // elements: { screen, log, line }: the scrolling screen, the log in it and the line being typed

@@ -200,15 +200,39 @@ test('the text box asks a phone\'s keyboard for plain text, and Return sends the
   });
   assert.ok(keyboard.fontSize >= 16, `the text box's font is ${keyboard.fontSize} px`);
   assert.ok(keyboard.focused, 'the text box has the focus');
-  // What a phone's Return sends: no key code, an input event that would insert a line break.
-  await page.evaluate(() => {
+  // What Android's keyboards send: each character as text the keyboard composed, and every key,
+  // Return too, as a keydown with the keyCode 229, the characters' with the key "Unidentified".
+  const android = (text, key) => page.evaluate((typed, name) => {
     const box = document.getElementById('keyboard');
-    box.value = '0 5';
-    box.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: '0 5' }));
-    box.dispatchEvent(new InputEvent('beforeinput', { inputType: 'insertLineBreak',
-      cancelable: true }));
-  });
+    const down = new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true });
+    Object.defineProperty(down, 'keyCode', { value: 229 });
+    const taken = box.dispatchEvent(down);
+    if (taken && typed !== '') {
+      box.value += typed;
+      box.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: typed }));
+    }
+    return taken;
+  }, text, key);
+  assert.equal(await android('0', 'Unidentified'), true, 'a character\'s keydown was stopped');
+  await android(' 5', 'Unidentified');
+  await waitForScreen(page, 'Zadej a,b: 0 5');
+  assert.equal(await android('', 'Enter'), false, 'Return was left to the text box');
   await waitForScreen(page, 'Zadej a,b: 0 5\nZadne reseni\n');
+  await page.close();
+});
+
+test('keys typed on the screen, after scrolling it, go to the line, Enter too', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await page.evaluate(() => document.getElementById('screen').focus());
+  await page.press('PageUp');
+  await press(page, '3 44');
+  await page.evaluate(() => document.getElementById('screen').focus());
+  await page.press('Backspace');
+  await page.evaluate(() => document.getElementById('screen').focus());
+  await press(page, '\n');
+  await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard', 'the text box has the keys');
   await page.close();
 });
 
