@@ -3,7 +3,7 @@
 // beside it, which keeps the folder's files on the device (service_worker.js).  Opened from the
 // disk, or where the browser has no service workers, nothing is registered and the page runs as it
 // is.  A registration that fails leaves the page as it is too: it needs no worker to run.
-export function keepForOffline(document, navigator, location) {
+export function keepForOffline() {
   if (document.querySelector('link[rel="manifest"]') === null) return false;
   if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return false;
   navigator.serviceWorker.register('service-worker.js').catch(() => {});

@@ -35,7 +35,7 @@ function afterPrompt() {
   showIcon();
   if (offlineAsked) return;
   offlineAsked = true;
-  keepForOffline(document, navigator, location);
+  keepForOffline();
 }
 const view = new TerminalView({ screen, log: byId('log'), line: byId('line') },
   { errorLabel: words.errorOutput, labelLanguage: language });

@@ -45,6 +45,18 @@ test('the page holds its script, stylesheet and program, and names no other file
   assert.ok(WebAssembly.validate(program), 'the page holds a WebAssembly module');
 });
 
+// Going to another address is no request the page's policy governs: the page must not do it.
+test('the script never navigates: it only reads where the page came from', () => {
+  const code = scripts[1][2];
+  const uses = [...acorn.tokenizer(code, { ecmaVersion: 2018 })];
+  const after = (index) => uses.slice(index + 1, index + 3).map((token) => token.value ?? token.type.label);
+  const location = uses.flatMap((token, index) =>
+    (token.type === acorn.tokTypes.name && token.value === 'location' ? [after(index).join('')] : []));
+  assert.deepEqual([...new Set(location)], ['.protocol'], 'what the script does with location');
+  assert.doesNotMatch(code, /(?<![.\w$])open\(|\bwindow\.open\b|\.navigate\b|\bhistory\./,
+    'the script opens a window or goes somewhere');
+});
+
 test('the script is ECMAScript 2018, for Safari 12', () => {
   const [, , code] = scripts[1];
   try {
