@@ -54,6 +54,8 @@ export async function missing(engine) {
 // Starts a browser.  options.language: the language the browser says its reader prefers (its
 // navigator.languages), as a system set up for it would; by default the browser's own.
 // options.scheme ('light' or 'dark', Chromium and Firefox): the colour scheme the reader prefers.
+// options.screenReader (Chromium and Firefox): the environment of a screen reader's session
+// (screen_reader.mjs), where the browser then runs in a window, its accessibility on.
 export async function launch(engine, options = {}) {
   if (engine === 'webkit') return launchWebKit(options);
   const { default: puppeteer } = await import('puppeteer-core');
@@ -61,9 +63,11 @@ export async function launch(engine, options = {}) {
   if (engine === 'firefox') {
     const prefs = options.language ? { 'intl.accept_languages': options.language } : {};
     if (options.scheme) prefs['layout.css.prefers-color-scheme.content-override'] = options.scheme === 'dark' ? 0 : 1;
+    if (options.screenReader) prefs['accessibility.force_disabled'] = -1;
     browser = await puppeteer.launch({
       browser: 'firefox', executablePath: programs.firefox[0], extraPrefsFirefox: prefs,
       timeout: CALL_LIMIT_MS, protocolTimeout: CALL_LIMIT_MS,
+      ...(options.screenReader ? { headless: false, env: options.screenReader } : {}),
     });
   } else {
     // As root Chromium needs --no-sandbox; the rest keeps it from reaching for the network.
@@ -77,8 +81,10 @@ export async function launch(engine, options = {}) {
       '--disable-sync',
     ];
     if (options.language) args.push(`--accept-lang=${options.language}`);
+    if (options.screenReader) args.push('--force-renderer-accessibility');
     browser = await puppeteer.launch({
       executablePath: programs.chromium[0], args, timeout: CALL_LIMIT_MS, protocolTimeout: CALL_LIMIT_MS,
+      ...(options.screenReader ? { headless: false, env: options.screenReader } : {}),
     });
   }
   return {
