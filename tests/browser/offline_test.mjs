@@ -60,6 +60,9 @@ for (const file of ['index.html', 'SOURCE']) {
 const filesOf = (folder) => Object.fromEntries(readdirSync(folder).filter((name) => name !== WORKER)
   .map((name) => [name, readFileSync(join(folder, name))]));
 writeFileSync(join(newer, WORKER), serviceWorker(web, { version: nextVersion, files: filesOf(newer) }));
+// A worker fetches the folder's files, one after another, before it takes over: on a busy machine
+// that takes a few seconds.
+const WORKER_WAIT_MS = 30_000;
 const releaseFiles = new Set([`/${FOLDER}/`, ...readdirSync(first).map((name) => `/${FOLDER}/${name}`)]);
 
 let browser;
@@ -98,7 +101,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
   try {
     await load(url);
     await waitUntil(page, 'the service worker to control the page',
-      () => navigator.serviceWorker !== undefined && navigator.serviceWorker.controller !== null);
+      () => navigator.serviceWorker !== undefined && navigator.serviceWorker.controller !== null, [], WORKER_WAIT_MS);
     const kept = await cacheNames();
     assert.deepEqual(kept, [`rovnice ${url} ${version} ${JSON.parse(
       /JSON\.parse\('(.*)'\)/.exec(readFileSync(join(first, WORKER), 'utf8'))[1]).hash}`]);
@@ -128,7 +131,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     await waitUntil(page, 'the newer release to replace the older one on the device', async (expected) => {
       const names = (await caches.keys()).filter((name) => name.indexOf('/other/') < 0);
       return names.length === 1 && names[0].indexOf(expected) > 0;
-    }, [` ${nextVersion} `]);
+    }, [` ${nextVersion} `], WORKER_WAIT_MS);
     assert.ok((await cacheNames()).includes(other), 'the other folder\'s cache was deleted');
     await load(url);
     assert.equal(await footer(), `rovnice ${nextVersion}, commit unknown`);

@@ -62,13 +62,13 @@ export function screen(page) {
 export const exitCode = (page) => page.evaluate(() => document.getElementById('status').dataset.exitCode);
 
 // Waits for `what` (a function run in the page, with `args`) to hold; when it does not within
-// WAIT_MS, fails saying what was awaited and what the screen and the status showed.
-export async function waitUntil(page, what, fn, args = []) {
+// `limit` (WAIT_MS), fails saying what was awaited and what the screen and the status showed.
+export async function waitUntil(page, what, fn, args = [], limit = WAIT_MS) {
   try {
-    await page.waitFor(fn, args, WAIT_MS);
+    await page.waitFor(fn, args, limit);
   } catch (error) {
     const seen = await screen(page).catch((reason) => ({ text: `(unreadable: ${reason.message})`, status: '' }));
-    assert.fail(`waited ${WAIT_MS} ms for ${what} (${error.message.split('\n')[0]}); the screen shows ` +
+    assert.fail(`waited ${limit} ms for ${what} (${error.message.split('\n')[0]}); the screen shows ` +
       `${abridged(seen.text)} and the status says ${JSON.stringify(seen.status)}`);
   }
 }
