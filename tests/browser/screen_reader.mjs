@@ -58,20 +58,25 @@ function waitFor(what, check, limit = START_LIMIT_MS) {
 // start and end in seconds since the start), keys(...), and stop().
 export async function startScreenReader() {
   const folder = mkdtempSync(join(tmpdir(), 'rovnice-orca-'));
+  // Each part in a process group of its own, ended whole: the accessibility bus's launcher starts a
+  // bus of its own, which would outlive it.
   const children = [];
   const run = (program, args, options = {}) => {
-    const child = spawn(program, args, { stdio: 'ignore', ...options });
+    const child = spawn(program, args, { stdio: 'ignore', detached: true, ...options });
     children.push(child);
     return child;
   };
   const stop = () => {
     for (const child of children.reverse()) {
       try {
-        child.kill('SIGKILL');
+        process.kill(-child.pid, 'SIGKILL');
       } catch {
         // gone already
       }
     }
+    // And what those started in groups of their own (speech-dispatcher's voice, an utterance being
+    // said): everything that runs from the session's folder.
+    spawnSync('pkill', ['-KILL', '-f', folder], { timeout: CALL_LIMIT_MS });
     rmSync(folder, { recursive: true, force: true });
   };
   try {
