@@ -7,7 +7,6 @@
 // In Chromium, DevTools finds nothing missing for the page to be installed.
 //   node offline_test.mjs --browser ENGINE --folder WEB_FOLDER --page ONE_FILE.html --module RELEASED.wasm
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
@@ -17,7 +16,7 @@ import { parseArgs } from 'node:util';
 import { serviceWorker, WORKER } from '../../tools/page/hosted.mjs';
 import { launch, missing, serve } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
+  PROMPT, TEST_LIMIT_MS, referenceRun, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
 } from './page_driving.mjs';
 
 const { values: options } = parseArgs({
@@ -33,15 +32,7 @@ if (why !== null) {
 }
 const engine = options.browser;
 const web = fileURLToPath(new URL('../../web/', import.meta.url));
-const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
-
-// The released module under node on a pipe: what the page must show, the terminal's line ends
-// aside.  Stopped after 10 s.
-function reference(input) {
-  const run = spawnSync(process.execPath, [launcher, '--module', options.module], { input, timeout: 10_000 });
-  if (run.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${run.error.message}`);
-  return { stdout: run.stdout.toString('latin1').replace(/\r\n/g, '\n'), code: run.status };
-}
+const reference = (input) => referenceRun(options.module, input);
 
 // The build's folder, and a newer build of it: the same files, its version one step on (in the
 // page's footer and SOURCE), and so a worker of its own, made as the release makes it.

@@ -1,12 +1,26 @@
 // Driving the page as a person does, for the page's tests: keys, a paste, what the screen shows,
 // and waits that, when they run out, say what the screen and the status showed.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 
 // The time one test may take, and one wait in it.
 export const TEST_LIMIT_MS = 120_000;
 export const WAIT_MS = 10_000;
 
 export const PROMPT = 'Zadej a,b: ';
+
+const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
+
+// The released `module` under node with `input` on a pipe, what the page must show: its output and
+// error text with the terminal's line ends, and its exit code.  A run that has not ended in 10 s is
+// stopped and fails, naming its input.
+export function referenceRun(module, input) {
+  const run = spawnSync(process.execPath, [launcher, '--module', module], { input, timeout: 10_000 });
+  if (run.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${run.error.message}`);
+  const lines = (bytes) => bytes.toString('latin1').replace(/\r\n/g, '\n');
+  return { stdout: lines(run.stdout), stderr: lines(run.stderr), code: run.status };
+}
 
 // Keys as a terminal user presses them: "\n" is Enter, "\b" Backspace, "\x04" Ctrl+D; the rest is
 // typed.

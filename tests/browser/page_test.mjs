@@ -13,15 +13,14 @@
 // The page is served from its folder by a server of the test's own, or by the caller at URL.
 // Exits with 77, saying why, where the browser or its driver is missing.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { basename, dirname, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, screen, waitForExit, waitForPrompt, waitForScreen,
-  waitUntil,
+  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, referenceRun, screen, waitForExit, waitForPrompt,
+  waitForScreen, waitUntil,
 } from './page_driving.mjs';
 
 const { values: options } = parseArgs({
@@ -40,16 +39,7 @@ if (why !== null) {
 }
 const engine = options.browser;
 const puppeteerDriven = engine !== 'webkit';
-const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
-
-// The module under node with `input` on a pipe: its output and error text with the terminal's line
-// ends, and its exit code.  A run that has not ended in 10 s is stopped and fails, naming its input.
-function reference(input) {
-  const run = spawnSync(process.execPath, [launcher, '--module', options.module], { input, timeout: 10_000 });
-  if (run.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${run.error.message}`);
-  const lines = (bytes) => bytes.toString('latin1').replace(/\r\n/g, '\n');
-  return { stdout: lines(run.stdout), stderr: lines(run.stderr), code: run.status };
-}
+const reference = (input) => referenceRun(options.module, input);
 
 let browser;
 let server = null;
