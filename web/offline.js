@@ -4,8 +4,7 @@
 // disk, or where the browser has no service workers, nothing is registered and the page runs as it
 // is.  A registration that fails leaves the page as it is too: it needs no worker to run.
 export function keepForOffline() {
-  if (document.querySelector('link[rel="manifest"]') === null) return false;
-  if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return false;
+  if (document.querySelector('link[rel="manifest"]') === null) return;
+  if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
   navigator.serviceWorker.register('service-worker.js').catch(() => {});
-  return true;
 }
