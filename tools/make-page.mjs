@@ -67,7 +67,7 @@ function versionAndCommit(file) {
 
 // The page, one-file or hosted, from the parts they share.
 function makePage(parts, { hosted }) {
-  const page = asciiMarkup(fillTemplate(readText(join(web, 'index.html')), {
+  const page = asciiMarkup(fillTemplate(parts.template, {
     POLICY: escapeHtml(contentSecurityPolicy({ scripts: [parts.script], styles: [parts.style], hosted })),
     ICON: escapeHtml(iconAddress(web)),
     HOSTED: hosted ? hostedHead() : '',
@@ -88,12 +88,13 @@ function pageParts(program) {
     esbuild: options.esbuild, targets: esbuildTargets(join(web, '.browserslistrc')),
   }));
   const style = inlineText('style', readText(join(web, 'style.css')));
-  return { version, commit, script, style, program };
+  const template = readText(join(web, 'index.html'));
+  return { version, commit, script, style, program, template };
 }
 
 // The description the manifest gives, the page's own (its English one).
-function description() {
-  const found = /<meta name="description"[^>]* content="([^"]*)">/.exec(readText(join(web, 'index.html')));
+function description(template) {
+  const found = /<meta name="description"[^>]* content="([^"]*)">/.exec(template);
   if (found === null) fail('web/index.html has no description');
   return found[1];
 }
@@ -102,7 +103,7 @@ function description() {
 function makeFolder(folder, parts) {
   const files = {
     'index.html': Buffer.from(makePage(parts, { hosted: true })),
-    [MANIFEST]: Buffer.from(manifest({ description: description() })),
+    [MANIFEST]: Buffer.from(manifest({ description: description(parts.template) })),
     ...icons(web, options['rsvg-convert']),
     'README.md': readFileSync(join(root, 'README.md')),
     LICENSE: readFileSync(join(root, 'LICENSE')),
