@@ -23,15 +23,12 @@ const czech = {
   intro:
     'Řeší lineární rovnici a·x + b = 0: napište dvě čísla a a b, stiskněte Enter a na konec ještě ' +
     'jednou Enter.',
-  screen:
-    'Terminál: co program rovnice píše a řádky, které mu posíláte; posouvá se šipkami, klávesami ' +
-    'Page Up a Page Down',
-  keyboard: 'Vstup pro program rovnice: Enter odešle řádek, Ctrl+D ukončí vstup',
+  screen: 'Terminál',
   loading: 'Načítám program rovnice…',
   running: 'Program rovnice běží: napište a a b, pak stiskněte Enter.',
   ended: (code) => `Program rovnice skončil s návratovým kódem ${code}.`,
   stopped: (error) => `Program rovnice se zastavil: ${error}`,
-  again: 'Spustit znovu',
+  again: 'Znovu',
   errorOutput: 'Chybový výstup: ',
   noWebAssembly:
     'Tento prohlížeč nemůže program rovnice spustit: nemá WebAssembly, nebo je WebAssembly vypnuté ' +

@@ -131,7 +131,9 @@ const only = (nodes, role) => {
   assert.equal(found.length, 1, `${found.length} nodes of the role ${role}: ${JSON.stringify(found)}`);
   return found[0];
 };
-// Notes every change of the log, as a screen reader hears a live region change.
+// The nodes a screen reader says of as they change: one live region, and no other.
+const live = (nodes) => nodes.filter((node) => node.properties.live !== undefined && node.properties.live !== 'off');
+// Notes every change of the screen's log, which a screen reader is not told of as it changes.
 const watchLog = (page) => page.evaluate(() => {
   window.logChanges = 0;
   new MutationObserver((records) => {
@@ -139,18 +141,24 @@ const watchLog = (page) => page.evaluate(() => {
   }).observe(document.getElementById('log'), { childList: true, subtree: true, characterData: true });
 });
 const logChanges = (page) => page.evaluate(() => window.logChanges);
+const heard = (page) => page.evaluate(() => document.getElementById('heard').textContent.replace(/\s+/g, ' ').trim());
 
 if (chromium) {
-  test('a screen reader gets the prompt, the line being typed, each line sent once, and the end whole', limited, async () => {
+  test('a screen reader gets the prompt as the text box\'s name, each line the program writes once, and the end whole', limited, async () => {
     const page = await openPage();
+    await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
     let tree = await accessibilityTree(page);
+    assert.ok(!tree[0].properties.busy, 'the page is busy once it is ready');
     let box = only(tree, 'textbox');
-    assert.match(box.name, /^Input to rovnice/);
-    assert.equal(box.description, 'Zadej a,b:', 'the text box carries the prompt');
+    assert.equal(box.name.trim(), 'Zadej a,b:', 'the text box is named by the prompt');
+    assert.equal(box.description, '', 'nothing more is said of the text box');
     assert.equal(box.properties.focused, true);
-    assert.equal(only(tree, 'log').properties.live, 'polite');
+    assert.equal(live(tree).length, 1, `the live regions: ${JSON.stringify(live(tree))}`);
+    assert.equal(only(tree, 'log').name, 'Terminal');
+    assert.equal(await heard(page), '', 'the prompt is not said a second time');
 
-    // Typed, the line is the text box's value; the log hears nothing of it until it is sent.
+    // Typed, the line is the text box's value, which the screen reader itself echoes; nothing else
+    // is said of it, then or when it is sent.
     await watchLog(page);
     await press(page, '3 5');
     await page.press('Backspace');
@@ -163,12 +171,14 @@ if (chromium) {
     await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
     assert.equal(await page.evaluate(() => document.getElementById('log').textContent),
       `${PROMPT}3 4\nx =  -1.33\n`, 'the log holds the line sent once, then the answer');
+    assert.equal(await heard(page), 'x = -1.33', 'the live region says the answer alone');
     tree = await accessibilityTree(page);
     box = only(tree, 'textbox');
     assert.equal(box.value, '');
-    assert.equal(box.description, 'x = -1.33', 'the text box carries what the program last wrote');
+    assert.equal(box.name.trim(), 'Zadej a,b:', 'the text box keeps its name');
 
-    // Ended: the text box is read-only, and the button that has the focus carries how it ended.
+    // Ended: the text box is read-only, the live region says nothing more, and the button that has
+    // the focus carries how the run ended.
     await press(page, '\n');
     assert.equal(await waitForExit(page), 0);
     tree = await accessibilityTree(page);
@@ -177,11 +187,12 @@ if (chromium) {
     const button = only(tree, 'button');
     assert.equal(button.name, 'Run again');
     assert.equal(button.properties.focused, true);
-    assert.match(button.description, /x = -1\.33 rovnice ended with exit code 0\./);
+    assert.equal(button.description, 'rovnice ended with exit code 0.');
+    assert.equal(await heard(page), '');
     await page.close();
   });
 
-  test('a failure report is heard whole with the end of the run', limited, async () => {
+  test('a failure report is heard whole, then the end of the run', limited, async () => {
     const page = await openPage();
     await press(page, '1e400 2\n');
     assert.equal(await waitForExit(page), 1);
@@ -189,6 +200,21 @@ if (chromium) {
     assert.equal(button.properties.focused, true);
     assert.match(button.description,
       /^Error output: Exception EOverflow in module rovnice\.wasm at [0-9A-F]{8}\. Floating point overflow\. rovnice ended with exit code 1\.$/);
+    assert.equal(await heard(page), '', 'the report is not said a second time');
+    await page.close();
+  });
+
+  test('after "Run again" the text box, named by the prompt, has the focus again', limited, async () => {
+    const page = await openPage();
+    await press(page, '3 4\n\n');
+    assert.equal(await waitForExit(page), 0);
+    await page.press('Enter');
+    await waitForPrompt(page);
+    const tree = await accessibilityTree(page);
+    const box = only(tree, 'textbox');
+    assert.equal(box.name.trim(), 'Zadej a,b:');
+    assert.equal(box.properties.focused, true);
+    assert.equal(box.properties.readonly, false);
     await page.close();
   });
 }
@@ -202,7 +228,7 @@ test('the program\'s words are marked Czech on the English page, English words E
     const marked = await page.evaluate(() => ({
       page: document.documentElement.lang,
       log: document.getElementById('log').lang,
-      label: document.querySelector('#log .visually-hidden').lang,
+      label: document.querySelector('#log .stream-label').lang,
       licence: document.querySelector('.licence').lang,
       source: document.getElementById('source').lang,
     }));

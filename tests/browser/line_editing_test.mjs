@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { actionFor, applyText, withoutLastCharacter } from '../../web/line_editor.js';
-import { LineDiscipline } from '../../web/line_discipline.js';
+import { SentLines } from '../../web/sent_lines.js';
 
 const key = (name, modifiers = {}) => ({ type: 'keydown', key: name, ctrlKey: false, altKey: false,
   metaKey: false, isComposing: false, ...modifiers });
@@ -120,48 +120,48 @@ test('a long paste is taken in one pass, a line at a time', () => {
 const decode = (bytes) => new TextDecoder().decode(bytes);
 
 // Reads until `count` reads have returned, each with at most `limit` bytes.
-async function reads(discipline, count, limit = 128) {
+async function reads(lines, count, limit = 128) {
   const got = [];
-  for (let index = 0; index < count; index++) got.push(decode(await discipline.read(limit)));
+  for (let index = 0; index < count; index++) got.push(decode(await lines.read(limit)));
   return got;
 }
 
 test('one line a read, however many were sent ahead', async () => {
-  const discipline = new LineDiscipline();
-  ['1\n', '2\n', ''].forEach((line) => discipline.send(line));
-  assert.deepEqual(await reads(discipline, 3), ['1\n', '2\n', '']);
+  const lines = new SentLines();
+  ['1\n', '2\n', ''].forEach((line) => lines.send(line));
+  assert.deepEqual(await reads(lines, 3), ['1\n', '2\n', '']);
 });
 
 test('a read waits for a line to be sent', async () => {
-  const discipline = new LineDiscipline();
+  const lines = new SentLines();
   let got = null;
-  const pending = discipline.read(128).then((bytes) => (got = decode(bytes)));
+  const pending = lines.read(128).then((bytes) => (got = decode(bytes)));
   await Promise.resolve();
   assert.equal(got, null);
-  assert.ok(discipline.waiting);
-  discipline.send('12\n');
+  assert.ok(lines.waiting);
+  lines.send('12\n');
   await pending;
   assert.equal(got, '12\n');
-  assert.ok(!discipline.waiting);
+  assert.ok(!lines.waiting);
 });
 
 test('a line longer than a read is taken in parts, in order, as UTF-8', async () => {
-  const discipline = new LineDiscipline();
-  discipline.send('abcdefg\n');
-  discipline.send('\u010d\n');
-  assert.deepEqual(await reads(discipline, 4, 3), ['abc', 'def', 'g\n', '\u010d\n']);
+  const lines = new SentLines();
+  lines.send('abcdefg\n');
+  lines.send('\u010d\n');
+  assert.deepEqual(await reads(lines, 4, 3), ['abc', 'def', 'g\n', '\u010d\n']);
 });
 
 test('what was sent and not read is gone after discard', async () => {
-  const discipline = new LineDiscipline();
-  discipline.send('1\n');
-  discipline.discard();
-  discipline.send('3\n');
-  assert.deepEqual(await reads(discipline, 1), ['3\n']);
+  const lines = new SentLines();
+  lines.send('1\n');
+  lines.discard();
+  lines.send('3\n');
+  assert.deepEqual(await reads(lines, 1), ['3\n']);
 });
 
 test('one read at a time', () => {
-  const discipline = new LineDiscipline();
-  discipline.read(1);
-  assert.throws(() => discipline.read(1), /one read at a time/);
+  const lines = new SentLines();
+  lines.read(1);
+  assert.throws(() => lines.read(1), /one read at a time/);
 });

@@ -63,7 +63,7 @@ export function screen(page) {
   return page.evaluate(() => {
     const shown = (element) => {
       const copy = element.cloneNode(true);
-      copy.querySelectorAll('.visually-hidden').forEach((label) => label.remove());
+      copy.querySelectorAll('.stream-label').forEach((label) => label.remove());
       return copy.textContent;
     };
     const element = document.getElementById('screen');
@@ -91,7 +91,7 @@ export async function waitUntil(page, what, fn, args = [], limit = WAIT_MS) {
 export function waitForScreen(page, text) {
   return waitUntil(page, `the screen to show ${abridged(text)}`, (expected) => {
     const copy = document.getElementById('screen').cloneNode(true);
-    copy.querySelectorAll('.visually-hidden').forEach((label) => label.remove());
+    copy.querySelectorAll('.stream-label').forEach((label) => label.remove());
     return copy.textContent === expected;
   }, [text]);
 }

@@ -141,10 +141,10 @@ test('the report on standard error is marked for the eye and for a screen reader
     const element = document.getElementById('screen');
     const style = (kind) => getComputedStyle(element.querySelector(`[data-kind=${kind}]`));
     return {
-      label: element.querySelector('[data-kind=stderr] .visually-hidden').textContent,
+      label: element.querySelector('[data-kind=stderr] .stream-label').textContent,
       output: [style('stdout').color, style('stdout').fontWeight],
       error: [style('stderr').color, style('stderr').fontWeight],
-      role: element.querySelector('[data-kind=stderr]').parentNode.getAttribute('role'),
+      role: element.querySelector('[data-kind=stderr]').closest('[role]').getAttribute('role'),
       status: document.getElementById('status').textContent,
     };
   });
@@ -256,20 +256,20 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
     const words = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       status: document.getElementById('status').textContent,
-      label: document.getElementById('keyboard').getAttribute('aria-label'),
+      label: document.getElementById('screen').getAttribute('aria-label'),
       description: document.querySelector('meta[name="description"]').content,
       languages: navigator.languages,
     }));
     assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
     assert.match(words.status, /^Program rovnice běží/);
-    assert.match(words.label, /^Vstup pro program rovnice/);
+    assert.equal(words.label, 'Terminál');
     assert.match(words.description, /^Řešení lineární rovnice/);
     await press(page, '1e400 2\n');
     assert.equal(await waitForExit(page), 1);
     const seen = await screen(page);
     assert.equal(seen.stderr, reference('1e400 2\n').stderr);
     assert.equal(await page.evaluate(() =>
-      document.querySelector('[data-kind=stderr] .visually-hidden').textContent), 'Chybový výstup: ');
+      document.querySelector('[data-kind=stderr] .stream-label').textContent), 'Chybový výstup: ');
     await page.close();
   } finally {
     await czech.close();
@@ -410,6 +410,35 @@ if (puppeteerDriven) {
     assert.equal((await screen(page)).text, '3 4\n\nZadej a,b: x =  -1.33\n');
     await page.close();
   });
+
+  // A browser that cannot run the program says why in the status, which takes the focus so that a
+  // screen reader says it, and offers no text box to type into.
+  const cannotRun = [
+    ['with no WebAssembly', () => {
+      delete window.WebAssembly;
+    }, /^This browser cannot run rovnice: it has no WebAssembly/],
+    ['whose WebAssembly will not compile the program', () => {
+      WebAssembly.Module = function Module() {
+        throw new WebAssembly.CompileError('refused');
+      };
+    }, /^rovnice could not be started \(CompileError: refused\)\.$/],
+  ];
+  for (const [browserWhich, breakIt, says] of cannotRun) {
+    test(`a browser ${browserWhich} is told so`, limited, async () => {
+      const page = await browser.newPage();
+      await page.raw.evaluateOnNewDocument(breakIt);
+      await page.goto(servedUrl);
+      await waitUntil(page, 'the status to take the focus and the page to be ready',
+        () => document.activeElement.id === 'status' && !document.documentElement.hasAttribute('aria-busy'));
+      const seen = await page.evaluate(() => ({
+        status: document.getElementById('status').textContent,
+        keyboard: document.getElementById('keyboard') !== null,
+      }));
+      assert.match(seen.status, says);
+      assert.equal(seen.keyboard, false, 'a text box is in the page');
+      await page.close();
+    });
+  }
 
   test('fits a phone screen 360 pixels wide', limited, async () => {
     const page = await openPage();

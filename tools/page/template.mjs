@@ -57,7 +57,7 @@ export function inlineText(kind, raw) {
 }
 
 // The page in ASCII alone: every other character of its markup as a character reference, which means
-// the same.  A browser reads an all-ASCII page a good deal faster (Chromium some 3 ms for this one).
+// the same.  A browser reads an all-ASCII page faster (doc/performance.md says how much).
 // The inline script and stylesheet, where a reference would not be read as one, are ASCII already
 // (inlineText).
 export const asciiMarkup = (page) =>

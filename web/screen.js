@@ -1,9 +1,9 @@
-// The page's terminal screen: the log of what the program wrote, standard output and standard
-// error apart, and of each line sent to it, in one scrolling text; after it the line being typed,
+// The terminal's screen: the log of what the program wrote, standard output and standard error
+// apart, and of each line sent to it, in one scrolling text; after it the line being typed,
 // with a block cursor, which only the eye gets (a screen reader has it in the text box itself).  CR
 // LF (and LF) end a line; a CR alone is dropped, for nothing here moves the cursor back.  Standard
-// error is marked for the eye (bold, in another colour) and for a screen reader (a hidden label,
-// such as "Error output:", before it).  Like a terminal's scrollback, the log keeps the last
+// error is marked for the eye (bold, in another colour) and for a screen reader (a label the eye
+// does not see, such as "Error output:", before it).  Like a terminal's scrollback, the log keeps the last
 // SCROLLBACK characters: a long paste is taken whole but only its end stays to be laid out, and
 // text that scrolled out long ago goes.
 
@@ -13,7 +13,7 @@ const KEPT = 75000;
 
 import { isHighSurrogate } from './characters.js';
 
-export class TerminalView {
+export class Screen {
   // elements: { screen, log, line }: the scrolling screen, the log in it and the line being typed
   // after it.  options.errorLabel: what a screen reader hears before standard error, in
   // options.labelLanguage.
@@ -103,7 +103,7 @@ export class TerminalView {
       span.className = kind;
       if (kind === 'stderr') {
         const label = document.createElement('span');
-        label.className = 'visually-hidden';
+        label.className = 'stream-label';
         label.lang = this.labelLanguage;
         label.textContent = this.errorLabel;
         span.appendChild(label);

@@ -1,8 +1,8 @@
-// The page's terminal screen (web/terminal_view.js) alone, in a real browser: what the log shows of
+// The terminal's screen (web/screen.js) alone, in a real browser: what the log shows of
 // each stream's bytes, how standard error is marked, the line being typed and its cursor, and the
 // scrollback.  Each case runs in the page against a fresh view and returns what it saw.
 //
-//   node terminal_view_test.mjs --browser chromium|firefox|webkit
+//   node screen_test.mjs --browser chromium|firefox|webkit
 //
 // Exits with 77, saying why, where the browser or its driver is missing.
 import assert from 'node:assert/strict';
@@ -27,7 +27,7 @@ before(async () => {
   ({ server, url } = await serve(root));
   browser = await launch(options.browser);
   page = await browser.newPage();
-  await page.goto(new URL('tests/browser/pages/terminal_view.html', url).href);
+  await page.goto(new URL('tests/browser/pages/screen.html', url).href);
   await waitUntil(page, 'the view to load', () => window.ready === true);
 });
 after(async () => {
@@ -61,7 +61,7 @@ const cases = [
   ['standard error carries a hidden label in the page\'s language, and the text the eye sees', () => {
     const view = window.makeView();
     view.write(2, new TextEncoder().encode('E'));
-    const label = document.querySelector('#log .stderr .visually-hidden');
+    const label = document.querySelector('#log .stderr .stream-label');
     return [label.textContent, label.lang, label.parentNode.lastChild.data];
   }, ['Error output: ', 'en', 'E']],
   ['the cursor stands over the character at the caret', () => {

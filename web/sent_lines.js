@@ -1,15 +1,15 @@
-// The read side of the page's terminal, as a Unix terminal's canonical mode has it: the program
-// reads lines only once they are complete, sent by Enter, or as they stand, by Ctrl+D.  A read
-// takes at most one line, and waits while there is none; a piece sent by Ctrl+D on an empty line
-// makes one read return nothing, which the program takes as the end of its input.  Lines sent
-// before the program reads wait for it.  It knows nothing of the page: line_editor.js decides what
-// is sent.
+// The lines sent to the program and not yet read: a queue that its reads take from, as a Unix
+// terminal's canonical mode gives them.  A read takes at most one line, and waits while there is
+// none.  What goes in is a whole line (Enter: with its line end) or a piece without one (Ctrl+D:
+// the line as it stands); an empty piece makes one read return nothing, which the program takes as
+// the end of its input.  Lines sent before the program reads wait for it.  It knows nothing of the
+// page: line_editor.js decides what is sent.
 
 const encoder = new TextEncoder();
 
-export class LineDiscipline {
+export class SentLines {
   constructor() {
-    this.lines = [];  // complete lines, not yet read, as bytes; an empty one is an end of input
+    this.lines = [];  // sent, not yet read, as bytes; an empty one is an end of input
     this.reader = null;  // a read waiting for a line: { limit, resolve }
   }
 
