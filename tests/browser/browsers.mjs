@@ -6,7 +6,7 @@
 // stops answering fails the call, saying which.
 import { spawn, spawnSync } from 'node:child_process';
 import {
-  existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
@@ -60,6 +60,7 @@ export async function launch(engine, options = {}) {
   if (engine === 'webkit') return launchWebKit(options);
   const { default: puppeteer } = await import('puppeteer-core');
   let browser;
+  let profile = null;  // Chromium's, made here
   if (engine === 'firefox') {
     const prefs = options.language ? { 'intl.accept_languages': options.language } : {};
     if (options.scheme) prefs['layout.css.prefers-color-scheme.content-override'] = options.scheme === 'dark' ? 0 : 1;
@@ -82,13 +83,24 @@ export async function launch(engine, options = {}) {
     ];
     if (options.language) args.push(`--accept-lang=${options.language}`);
     if (options.screenReader) args.push('--force-renderer-accessibility');
-    browser = await puppeteer.launch({
-      executablePath: programs.chromium[0], args, timeout: CALL_LIMIT_MS, protocolTimeout: CALL_LIMIT_MS,
-      ...(options.screenReader ? { headless: false, env: options.screenReader } : {}),
-    });
+    // A profile of its own in which a reader who prefers another language than the browser's is not
+    // offered a translation (in a window, Chromium asks whether to translate the page).
+    profile = mkdtempSync(join(tmpdir(), 'rovnice-chromium-'));
+    mkdirSync(join(profile, 'Default'));
+    writeFileSync(join(profile, 'Default', 'Preferences'), JSON.stringify({ translate: { enabled: false } }));
+    try {
+      browser = await puppeteer.launch({
+        executablePath: programs.chromium[0], args, userDataDir: profile, timeout: CALL_LIMIT_MS,
+        protocolTimeout: CALL_LIMIT_MS, ...(options.screenReader ? { headless: false, env: options.screenReader } : {}),
+      });
+    } catch (error) {
+      rmSync(profile, { recursive: true, force: true });
+      throw error;
+    }
   }
   return {
     engine,
+    pid: browser.process()?.pid,
     async newPage() {
       const page = await browser.newPage();
       if (options.scheme && engine === 'chromium') {
@@ -96,7 +108,13 @@ export async function launch(engine, options = {}) {
       }
       return puppeteerPage(page);
     },
-    close: () => browser.close(),
+    async close() {
+      try {
+        await browser.close();
+      } finally {
+        if (profile !== null) rmSync(profile, { recursive: true, force: true });
+      }
+    },
   };
 }
 

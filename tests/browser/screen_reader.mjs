@@ -6,7 +6,9 @@
 // an utterance was heard only if it started before the next key.  Keys reach the browser's window as
 // real key events (xdotool), through the same path as a keyboard's.  Every wait has a limit.
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  appendFileSync, chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -14,20 +16,34 @@ import { setTimeout as sleep } from 'node:timers/promises';
 const PROGRAMS = ['/usr/bin/Xvfb', '/usr/bin/dbus-daemon', '/usr/bin/dbus-send', '/usr/libexec/at-spi-bus-launcher',
   '/usr/bin/speech-dispatcher', '/usr/bin/orca', '/usr/bin/espeak-ng', '/usr/bin/soxi', '/usr/bin/xdotool'];
 
-// How long starting one part may take, and one call of a tool.
+// How long starting one part may take, one call of a tool, and ending it all.
 const START_LIMIT_MS = 30_000;
 const CALL_LIMIT_MS = 20_000;
+const STOP_LIMIT_MS = 10_000;
 
-// Why Orca cannot be heard here, or null when it can.
-export function missingScreenReader() {
+// The Orcas of this user that run, by their process IDs: Orca starts only where there is none.
+function otherOrcas() {
+  const found = spawnSync('pgrep', ['-u', String(process.getuid()), '-x', 'orca'], { encoding: 'utf8', timeout: CALL_LIMIT_MS });
+  return found.stdout.split('\n').filter((pid) => pid !== '');
+}
+
+// Why Orca cannot be heard here, or null when it can: a program missing, or an Orca of this user
+// running (the user's own screen reader, or one a test left), which keeps another from starting.
+export async function missingScreenReader() {
   for (const path of PROGRAMS) {
     if (!existsSync(path)) return `${path} is missing (tools/check-toolchain --browser installs it)`;
+  }
+  try {
+    await waitFor('no other Orca to run', () => otherOrcas().length === 0, STOP_LIMIT_MS);
+  } catch {
+    return `Orca already runs as this user (process ${otherOrcas().join(', ')}), and starts only once for a user`;
   }
   return null;
 }
 
-// The voice: each utterance noted as "START seconds language text", then "END seconds", one a line,
-// after as long as espeak-ng would speak it.
+// The voice: each utterance noted as "START seconds language text" as it begins, "LENGTH seconds"
+// once espeak-ng has said how long it would take to speak it, and "END seconds" after that long,
+// one a line.  An utterance cut short (a key press cancels Orca's speech) has no END, or no LENGTH.
 const SAY = `#!/bin/sh
 log="$1"; language="$2"; text="$3"
 printf 'START %s %s %s\\n' "$(date +%s.%N)" "$language" "$(printf %s "$text" | tr '\\n' ' ')" >>"$log"
@@ -37,8 +53,17 @@ if printf %s "$text" | espeak-ng -v "\${language:-en}" --stdin -w "$wave" 2>/dev
   seconds=$(soxi -D "$wave" 2>/dev/null || echo 0.3)
 fi
 rm -f "$wave"
+printf 'LENGTH %s\\n' "$seconds" >>"$log"
 sleep "$seconds"
 printf 'END %s\\n' "$(date +%s.%N)" >>"$log"
+`;
+
+// The watchdog: while the process $1 runs, nothing; then every process group listed in the
+// session's folder $2 ends, and whatever else runs from that folder, and the folder goes.
+const WATCHDOG = `while kill -0 "$1" 2>/dev/null; do sleep 1; done
+for group in $(cat "$2/groups" 2>/dev/null); do kill -KILL "-$group" 2>/dev/null; done
+rm -rf "$2"
+pkill -KILL -f "$2"
 `;
 
 function waitFor(what, check, limit = START_LIMIT_MS) {
@@ -55,18 +80,30 @@ function waitFor(what, check, limit = START_LIMIT_MS) {
 
 // Starts it all; resolves with the environment a browser must run in (its display, its D-Bus
 // session, the accessibility flags), speech() (what was said so far: { start, end, language, text },
-// start and end in seconds since the start), keys(...), and stop().
+// start and end in seconds since Orca was started), now() on the same clock, quiet() and hear(),
+// which wait for silence and for an utterance, focusWindow(), keys(...), and stop().
 export async function startScreenReader() {
   const folder = mkdtempSync(join(tmpdir(), 'rovnice-orca-'));
   // Each part in a process group of its own, ended whole: the accessibility bus's launcher starts a
   // bus of its own, which would outlive it.
   const children = [];
+  const groups = join(folder, 'groups');
+  writeFileSync(groups, '');
   const run = (program, args, options = {}) => {
     const child = spawn(program, args, { stdio: 'ignore', detached: true, ...options });
     children.push(child);
+    appendFileSync(groups, `${child.pid}\n`);
     return child;
   };
-  const stop = () => {
+  // A watchdog that ends the session if this process ends first without ending it (a test stopped
+  // by its limit, or killed): an Orca left running would keep the next from starting.
+  spawn('/bin/sh', ['-c', WATCHDOG, 'watchdog', String(process.pid), folder],
+    { stdio: 'ignore', detached: true }).unref();
+  // Ends them all, and resolves once each has ended (or after a limit): Orca will not start while
+  // another Orca of the same user runs, and the next session starts one.
+  const stop = async () => {
+    const ended = children.map((child) => (child.exitCode !== null || child.signalCode !== null
+      ? Promise.resolve() : new Promise((resolve) => child.once('exit', resolve))));
     for (const child of children.reverse()) {
       try {
         process.kill(-child.pid, 'SIGKILL');
@@ -75,8 +112,10 @@ export async function startScreenReader() {
       }
     }
     // And what those started in groups of their own (speech-dispatcher's voice, an utterance being
-    // said): everything that runs from the session's folder.
+    // said, Orca under `script`): everything that runs from the session's folder.
     spawnSync('pkill', ['-KILL', '-f', folder], { timeout: CALL_LIMIT_MS });
+    await Promise.race([Promise.all(ended), sleep(STOP_LIMIT_MS)]);
+    await waitFor('the session\'s Orca to end', () => otherOrcas().length === 0, STOP_LIMIT_MS).catch(() => {});
     rmSync(folder, { recursive: true, force: true });
   };
   try {
@@ -130,39 +169,97 @@ export async function startScreenReader() {
     run('/usr/bin/speech-dispatcher', ['-s', '-t', '0', '-C', config], { env: environment });
     await waitFor('speech-dispatcher\'s socket', () => existsSync(join(runtime, 'speech-dispatcher', 'speechd.sock')));
     const started = Date.now() / 1000;
-    run('/usr/bin/orca', ['-u', join(folder, 'orca'), '--debug-file', join(folder, 'orca-debug.log')], { env: environment });
+    // Orca's own record of what it did, to a file named by ROVNICE_ORCA_DEBUG, written a line at a
+    // time (through a terminal: Orca ignores the signal that stops it, and a file it writes to
+    // directly loses its buffered tail when it is killed).
+    const debugFile = process.env.ROVNICE_ORCA_DEBUG;
+    const orca = ['/usr/bin/orca', '-u', join(folder, 'orca')];
+    if (debugFile) {
+      run('/usr/bin/script', ['-qfc', `${orca.join(' ')} --debug-file /dev/stdout`, debugFile], { env: environment });
+    } else {
+      run(orca[0], orca.slice(1), { env: environment });
+    }
 
     // What was said: each utterance with its start and end, in seconds since Orca was started.
     const speech = () => {
       const said = [];
       for (const line of readFileSync(speechLog, 'utf8').split('\n')) {
         const start = /^START (\S+) (\S*) (.*)$/.exec(line);
-        if (start !== null) said.push({ start: Number(start[1]) - started, end: null, language: start[2], text: start[3] });
+        if (start !== null) {
+          said.push({ start: Number(start[1]) - started, end: null, language: start[2], text: start[3], length: null });
+        }
+        const length = /^LENGTH (\S+)$/.exec(line);
+        if (length !== null && said.length > 0) said[said.length - 1].length = Number(length[1]);
         const end = /^END (\S+)$/.exec(line);
         if (end !== null && said.length > 0) said[said.length - 1].end = Number(end[1]) - started;
       }
+      // One cut short ended when the next began, or by its length; one not yet measured goes on.
+      said.forEach((utterance, index) => {
+        const byLength = utterance.length === null ? Infinity : utterance.start + utterance.length;
+        if (utterance.end === null && index + 1 < said.length) utterance.end = Math.min(byLength, said[index + 1].start);
+        utterance.until = utterance.end ?? byLength;
+      });
       return said;
     };
     await waitFor('Orca to speak', () => speech().length > 0);
 
-    // Keys to the window of `windowClass` (firefox, chromium): text typed, or key names (Return).
-    const keys = async (windowClass, ...strokes) => {
-      const window = call('/usr/bin/xdotool', ['search', '--onlyvisible', '--class', windowClass]).stdout.split('\n')[0];
-      if (!window) throw new Error(`no window of ${windowClass} to type into`);
-      // There is no window manager to activate it: it is raised and given the focus.
+    // The time now, in seconds since Orca was started, as speech() gives it.
+    const now = () => Date.now() / 1000 - started;
+
+    // Gives the window of the browser whose process is `pid` the keyboard, once, as a person who
+    // opened it has it: with no window manager to activate it, it is raised and given the focus.
+    // Taking the focus away and back later would tell Orca the window was left and entered again.
+    const focusWindow = (pid) => {
+      const window = call('/usr/bin/xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).stdout.split('\n')[0];
+      if (!window) throw new Error(`no window of the process ${pid} to type into`);
       call('/usr/bin/xdotool', ['windowraise', window]);
-      call('/usr/bin/xdotool', ['windowfocus', '--sync', window]);
+      const focused = call('/usr/bin/xdotool', ['windowfocus', '--sync', window]);
+      if (focused.status !== 0) throw new Error(`xdotool: ${focused.error?.message ?? focused.stderr}`);
+    };
+
+    // Keys to the window that has the keyboard, as a keyboard sends them: { text } typed a key at a
+    // time (`delay` ms apart, 150 by default), or { key } by its name (Return, Up, ctrl+d).  Resolves
+    // with the time the last was sent.
+    const keys = async (...strokes) => {
+      let sent = now();
       for (const stroke of strokes) {
+        sent = now();
         const done = stroke.text !== undefined
-          ? call('/usr/bin/xdotool', ['type', '--delay', '150', stroke.text])
+          ? call('/usr/bin/xdotool', ['type', '--delay', String(stroke.delay ?? 150), stroke.text])
           : call('/usr/bin/xdotool', ['key', stroke.key]);
         if (done.status !== 0) throw new Error(`xdotool: ${done.error?.message ?? done.stderr}`);
         await sleep(100);
       }
+      return sent;
     };
-    return { environment, speech, keys, stop };
+    // Resolves once Orca has said nothing for `still` seconds, the last utterance ended; fails if it
+    // does not within `limit` seconds.
+    const quiet = async ({ still = 1.2, limit = 30 } = {}) => {
+      const until = now() + limit;
+      for (;;) {
+        await sleep(100);
+        const said = speech();
+        const last = said[said.length - 1];
+        const at = now();
+        if (at - (last === undefined ? 0 : last.end ?? last.until) >= still) return;
+        if (at > until) throw new Error(`Orca did not fall silent within ${limit} s`);
+      }
+    };
+
+    // Resolves with the first utterance that started at `from` or later and that `heard` holds for;
+    // fails if there is none within `limit` seconds.
+    const hear = async (what, heard, { from, limit = 20 }) => {
+      const until = now() + limit;
+      for (;;) {
+        const found = speech().find((utterance) => utterance.start >= from && heard(utterance));
+        if (found !== undefined) return found;
+        if (now() > until) throw new Error(`Orca did not say ${what} within ${limit} s`);
+        await sleep(100);
+      }
+    };
+    return { environment, speech, now, quiet, hear, focusWindow, keys, stop };
   } catch (error) {
-    stop();
+    await stop();
     throw error;
   }
 }

@@ -1,0 +1,184 @@
+// The page as a blind user hears it: Orca with its default settings (screen_reader.mjs), the page
+// in Firefox ESR or Chromium, opened from a server and from the disk, in English and in Czech, and
+// keys typed into the browser's window as a keyboard types them.  What Orca says must be what the
+// user needs:
+// - at load, the prompt is the first thing heard from inside the page (after, at most, its name);
+// - each key typed is echoed once, by the screen reader alone;
+// - each line the program writes is heard once;
+// - the end of a run is heard once, within 3 s of the Enter that ended it, where the focus is;
+// - a failure report is heard once, then how the run ended, once;
+// - after "Run again" the keys go to the program with no mode switch asked of the user;
+// - the screen's lines can be read back in browse mode.
+// Every session hears the first run through its end; one a browser goes on through "Run again", a
+// failure and reading back.  A failure shows everything Orca said, in order, with its times.
+//
+//   node heard_test.mjs --browser chromium|firefox --page PAGE.html
+//
+// Exits with 77, saying why, where the browser or the screen reader is missing.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { basename, dirname, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, test } from 'node:test';
+import { parseArgs } from 'node:util';
+import { scriptWords } from '../../web/texts.js';
+import { launch, missing, serve } from './browsers.mjs';
+import { missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
+
+const { values: options } = parseArgs({
+  options: { browser: { type: 'string' }, page: { type: 'string' } },
+});
+let why = await missing(options.browser);
+if (why === null && options.browser === 'webkit') why = 'Orca hears Chromium and Firefox here';
+why ??= await missingScreenReader();
+if (why !== null) {
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+}
+const engine = options.browser;
+
+// A session: the page in one language, opened from one place, heard through the first run's end,
+// or with `whole` on through "Run again", a failure and reading back.  Each browser hears both
+// languages, from a server and from the disk, and the whole of a session once.  A session has a
+// browser of its own, the one window open: keys go to the window that has the keyboard.
+const sessions = engine === 'firefox'
+  ? [{ language: 'en-US', from: 'server', whole: true }, { language: 'cs-CZ', from: 'disk', whole: false }]
+  : [{ language: 'cs-CZ', from: 'disk', whole: true }, { language: 'en-US', from: 'server', whole: false }];
+// What one session may take, what one step may wait for Orca, and how soon the end of a run must
+// be heard after the Enter that ended it.
+const SESSION_LIMIT_MS = 150_000;
+const STEP_LIMIT_S = 20;
+const END_HEARD_WITHIN_S = 3;
+
+// The page's words in each language: the button's (the page is written in English) and the
+// script's.
+const englishButton = /data-text="again"[^>]*>([^<]*)</.exec(readFileSync(options.page, 'utf8'))[1];
+const pageWords = (language) => {
+  const words = scriptWords(language.split('-')[0]);
+  return { ...words, again: words.again ?? englishButton };
+};
+const PROMPT = 'Zadej a,b:';
+
+// Orca's own words and the browser's, not the page's: the page loading (and its name, "Finished
+// loading rovnice: ..."), its summary, Orca's modes, and the address bar letting go of the focus.
+const ORCAS_OWN = [/^Loading\.?$/, /^Please wait\.?$/, /^Finished loading\b/, /^Page has \d/, /^document web\.?$/,
+  /^(Focus|Browse) mode$/, /^(Search or enter address|Search with \w+ or enter address|Address and search bar)\b/];
+const text = (utterance) => utterance.text.replace(/\s+/g, ' ').trim();
+const fromThePage = (utterance) => !ORCAS_OWN.some((own) => own.test(text(utterance)));
+
+let reader;
+let server;
+before(async () => {
+  reader = await startScreenReader();
+  server = await serve(dirname(resolve(options.page)));
+});
+after(async () => {
+  await server?.stop();
+  await reader?.stop();
+});
+
+// A record of one session for a failure's message: Orca's utterances and the session's steps, in
+// the order of their times.
+function transcript(steps, from) {
+  const lines = reader.speech().filter((utterance) => utterance.start >= from)
+    .map((utterance) => [utterance.start, spoken([utterance])]);
+  for (const [at, step] of steps) lines.push([at, `>>> ${at.toFixed(2)} s ${step}`]);
+  return lines.sort((a, b) => a[0] - b[0]).map(([, line]) => line).join('\n');
+}
+
+for (const session of sessions) {
+  const name = `${session.language}, from the ${session.from}${session.whole ? ', through a failure and reading back' : ''}`;
+  test(`Orca hears the page in ${engine}: ${name}`, { timeout: SESSION_LIMIT_MS }, async () => {
+    const words = pageWords(session.language);
+    const browser = await launch(engine, { screenReader: reader.environment, language: session.language });
+    const page = await browser.newPage();
+    const steps = [];
+    const began = reader.now();
+    let opened = began;
+    const step = async (what, ...strokes) => {
+      steps.push([reader.now(), what]);
+      return reader.keys(...strokes);
+    };
+    // Orca's utterances from the page between two times, as plain text.
+    const saidBetween = (from, to = Infinity) => reader.speech()
+      .filter((utterance) => utterance.start >= from && utterance.start < to && fromThePage(utterance)).map(text);
+    try {
+      await page.raw.bringToFront();
+      reader.focusWindow(browser.pid);
+      await reader.quiet();
+      // Opened as a person opens it: its address typed into the browser's address bar, and Enter.
+      const address = session.from === 'server' ? new URL(basename(options.page), server.url).href
+        : pathToFileURL(resolve(options.page)).href;
+      await step('the address bar', { key: 'ctrl+l' });
+      await reader.keys({ text: address, delay: 20 });
+      await reader.quiet();
+      opened = await step('Enter: the page opens', { key: 'Return' });
+      await reader.hear('the prompt', (utterance) => text(utterance).startsWith(PROMPT), { from: opened, limit: 30 });
+      await reader.quiet();
+      const atLoad = saidBetween(opened).filter((said) => said !== 'return');
+      assert.ok(atLoad[0].startsWith(PROMPT), `the first thing heard from the page is ${JSON.stringify(atLoad[0])}`);
+      assert.equal(atLoad.filter((said) => said.includes(PROMPT)).length, 1, 'the prompt is heard once');
+
+      // A line typed and sent: each key echoed once, the answer heard once, the line never again.
+      const typed = await step('"3 4" typed', { text: '3 4' });
+      const entered = await step('Enter', { key: 'Return' });
+      await reader.hear('the answer', (utterance) => text(utterance).includes('-1.33'), { from: entered, limit: STEP_LIMIT_S });
+      await reader.quiet();
+      assert.deepEqual(saidBetween(typed, entered), ['3', 'space', '4'], 'the keys typed');
+      assert.deepEqual(saidBetween(entered), ['return', 'x = -1.33'], 'after the Enter');
+
+      // The Enter that ends the run: the end heard once, soon, from the button that has the focus.
+      const ended = await step('Enter', { key: 'Return' });
+      const end = await reader.hear('the end of the run', (utterance) => text(utterance) === words.ended(0),
+        { from: ended, limit: STEP_LIMIT_S });
+      await reader.quiet();
+      assert.ok(end.start - ended <= END_HEARD_WITHIN_S,
+        `the end was heard ${(end.start - ended).toFixed(2)} s after the Enter`);
+      const atEnd = saidBetween(ended).filter((said) => said !== 'return');
+      assert.equal(atEnd.length, 2, `after the Enter that ended the run: ${JSON.stringify(atEnd)}`);
+      assert.ok(atEnd[0].startsWith(words.again), `the focus heard at the end: ${JSON.stringify(atEnd[0])}`);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+      if (!session.whole) return;
+
+      // "Run again", with Space: the prompt heard once, and the keys go to the program at once.
+      const again = await step('Space', { key: 'space' });
+      await reader.hear('the prompt', (utterance) => text(utterance).startsWith(PROMPT), { from: again, limit: STEP_LIMIT_S });
+      await reader.quiet();
+      const atAgain = saidBetween(again).filter((said) => said !== 'space');
+      assert.ok(atAgain[0].startsWith(PROMPT), `first after "Run again": ${JSON.stringify(atAgain[0])}`);
+      assert.equal(atAgain.filter((said) => said.includes(PROMPT)).length, 1, 'the prompt is heard once');
+
+      // A failure: its report heard once, then the end, once.
+      const typedWrong = await step('"1e 2" typed', { text: '1e 2' });
+      const failed = await step('Enter', { key: 'Return' });
+      await reader.hear('the end of the run', (utterance) => text(utterance) === words.ended(1), { from: failed, limit: STEP_LIMIT_S });
+      await reader.quiet();
+      assert.deepEqual(saidBetween(typedWrong, failed), ['1', 'e', 'space', '2'], 'the keys typed after "Run again"');
+      const atFailure = saidBetween(failed).filter((said) => said !== 'return');
+      assert.ok(atFailure[0].startsWith(words.again), `the focus heard at the failure: ${JSON.stringify(atFailure[0])}`);
+      assert.match(atFailure.slice(1).join(' '), new RegExp(`^${escape(words.errorOutput)}Exception EInOutError in module ` +
+        `rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escape(words.ended(1))}$`), 'the report, then the end');
+
+      // Reading back in browse mode, a line at a time upwards from the button: the report and the
+      // line that caused it.
+      const lines = [];
+      for (let press = 0; press < 8 && !lines.some((line) => line.startsWith(`${PROMPT} 1e 2`)); press++) {
+        const up = await step('Up', { key: 'Up' });
+        await reader.hear('a line', () => true, { from: up, limit: STEP_LIMIT_S });
+        await reader.quiet({ still: 0.8 });
+        lines.push(...saidBetween(up));
+      }
+      assert.ok(lines.includes('Invalid numeric input.') && lines.some((line) => line.startsWith(`${PROMPT} 1e 2`)),
+        `read back: ${JSON.stringify(lines)}`);
+    } catch (error) {
+      throw new Error(`${error.message}\nwhat Orca said:\n${transcript(steps, began)}`,
+        { cause: error });
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
+function escape(literal) {
+  return literal.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
