@@ -20,6 +20,7 @@ import re
 import select
 import signal
 import sys
+import termios
 import time
 import unittest
 
@@ -99,6 +100,14 @@ class Console:
         return self.status is None
 
     def type(self, keys):
+        """Types `keys` once wine's console reads the terminal key by key.  It may draw the prompt
+        before it takes the terminal out of its line mode: keys typed then would be echoed and
+        edited by the terminal, and Enter reach the console as a line feed."""
+        end = min(time.monotonic() + STEP_LIMIT, self.deadline)
+        while self.terminal is not None and termios.tcgetattr(self.terminal)[3] & (termios.ICANON | termios.ECHO):
+            if time.monotonic() >= end:
+                raise AssertionError("the terminal stayed in line mode; " + self.what_it_saw())
+            self.pump(0.01)
         os.write(self.terminal, keys)
 
     def wait_for_screen(self, patterns):
