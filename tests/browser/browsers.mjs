@@ -1,7 +1,8 @@
 // Debian's browsers for the page's tests and its benchmark, each behind one small interface:
 // Chromium and Firefox ESR headless, driven by puppeteer-core, and WebKit (WebKitGTK's MiniBrowser,
 // the engine of Safari) by the W3C WebDriver protocol through WebKitGTK's WebKitWebDriver, in a
-// display of its own from xvfb-run.  Nothing is downloaded: the browsers are the system's.  Also a
+// display of its own (Xvfb, which picks a free number itself, so that browsers side by side never
+// share one).  Nothing is downloaded: the browsers are the system's.  Also a
 // small server for a folder of files.  Every call into a browser has a time limit: a browser that
 // stops answering fails the call, saying which.
 import { spawn, spawnSync } from 'node:child_process';
@@ -30,7 +31,7 @@ function miniBrowser() {
 const programs = {
   chromium: ['/usr/bin/chromium'],
   firefox: ['/usr/bin/firefox-esr'],
-  webkit: ['/usr/bin/WebKitWebDriver', '/usr/bin/xvfb-run'],
+  webkit: ['/usr/bin/WebKitWebDriver', '/usr/bin/Xvfb'],
 };
 
 // Why the engine cannot be driven here, or null when it can.
@@ -179,9 +180,26 @@ async function launchWebKit(options) {
     }
     Object.assign(environment, { LOCPATH: locales, LANG: `${locale}.UTF-8`, LC_ALL: `${locale}.UTF-8` });
   }
-  const driver = spawn(programs.webkit[1],
-    ['-a', '-s', '-screen 0 1280x1024x24', programs.webkit[0], `--port=${port}`],
-    { detached: true, stdio: 'ignore', env: environment });
+  // A display, numbered by the server itself (written to its descriptor 3).
+  const xvfb = spawn(programs.webkit[1], ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { detached: true, stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let displayText = '';
+  xvfb.stdio[3].on('data', (data) => (displayText += data));
+  const displayLimit = Date.now() + CALL_LIMIT_MS;
+  while (!/\d+\n/.test(displayText)) {
+    if (xvfb.exitCode !== null || Date.now() > displayLimit) {
+      try {
+        process.kill(-xvfb.pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+      if (locales !== null) rmSync(locales, { recursive: true, force: true });
+      throw new Error(`Xvfb gave no display (${xvfb.exitCode === null ? 'no answer' : `it exited with ${xvfb.exitCode}`})`);
+    }
+    await sleep(20);
+  }
+  environment.DISPLAY = `:${displayText.trim()}`;
+  const driver = spawn(programs.webkit[0], [`--port=${port}`], { detached: true, stdio: 'ignore', env: environment });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     let response;
@@ -203,10 +221,12 @@ async function launchWebKit(options) {
     return reply.value;
   };
   const stop = () => {
-    try {
-      process.kill(-driver.pid, 'SIGTERM');
-    } catch {
-      // already gone
+    for (const group of [driver.pid, xvfb.pid]) {
+      try {
+        process.kill(-group, 'SIGTERM');
+      } catch {
+        // already gone
+      }
     }
     if (locales !== null) rmSync(locales, { recursive: true, force: true });
   };
