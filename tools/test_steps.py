@@ -31,7 +31,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 # How long a step with jobs of its own waits for cores to come free before it starts with those it
 # has; and how often tokens are handed out.
-GATHER_SECONDS = 5.0
+GATHER_SECONDS = 2.0
 ROUND_SECONDS = 0.02
 
 # The presets, each built and tested; and the seconds each step took on a two-core machine, which
@@ -208,9 +208,14 @@ class Runner:
         return found
 
     def hand_out(self):
-        """One round: tokens back from the pool, to the steps in order, the rest to the pool."""
+        """One round: tokens back from the pool, to the steps in order, the rest to the pool.
+
+        While a step that may start waits for tokens, none go back to the pool: the makes would take
+        each one back the moment it is free, and the step would wait for ever.
+        """
         self.hand += self.jobserver.take_more(self.cores)
         builds = sum(1 for step in self.steps if step.state == 'running' and step.builds)
+        waits = False
         for step in self.waiting():
             if step.builds and builds >= self.builds_at_once:
                 continue
@@ -219,17 +224,17 @@ class Runner:
             if step.gathered > step.jobs:
                 self.hand = step.gathered - step.jobs
                 step.gathered = step.jobs
-            if step.gathered == 0:
-                break
-            if step.gathered < step.jobs:
-                if step.gathering_since == 0:
-                    step.gathering_since = time.monotonic()
-                if time.monotonic() - step.gathering_since < GATHER_SECONDS:
-                    break  # the steps behind it wait too
+            if step.gathering_since == 0:
+                step.gathering_since = time.monotonic()
+            if step.gathered == 0 or (step.gathered < step.jobs and
+                                      time.monotonic() - step.gathering_since < GATHER_SECONDS):
+                waits = True
+                break  # the steps behind it wait too
             self.start(step)
             builds += step.builds
-        self.jobserver.give(self.hand)
-        self.hand = 0
+        if not waits:
+            self.jobserver.give(self.hand)
+            self.hand = 0
 
     def start(self, step):
         step.state = 'running'
