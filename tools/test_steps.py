@@ -3,13 +3,15 @@
 
 Each preset is a build step and a test step; beside them the benchmarks' build, the release built
 twice and compared, and the Debian package.  A step starts once the steps it needs have passed and
-the machine has a core for it, the longest chains of work first.  The cores are shared as GNU
-make shares them among its jobs: a pool of tokens (make's jobserver), one a core, which every make
-the steps start draws from, so that builds side by side never run more compilers at once than
-there are cores; a step that runs jobs of its own (CTest's tests, the Debian package's build) holds
-a token for each of them, and a step that mostly waits (a screen reader speaking, a browser loading)
-holds one.  Each step's output goes to a log of its own; a failed step's log is shown whole as soon
-as it fails, and at the end one line a step says how it went and how long it took.
+the machine has a core for it, the longest chains of work first.  The cores are shared as GNU make
+shares them among its jobs: a pool of tokens (make's jobserver), one a core, which every make the
+steps start draws from, so that builds side by side never run more compilers at once than there
+are cores; a step that runs jobs of its own (CTest's tests, the Debian package's build) holds a
+token for each of them.  All but the suite whose tests keep time (browsers loading pages, a screen
+reader speaking, each wait with a limit) run at a lower priority, so that it has the processor
+when it needs it and the rest of the work takes what is left; its screen reader tests run alone.
+Each step's output goes to a log of its own; a failed step's log is shown whole as soon as it
+fails, and at the end one line a step says how it went and how long it took.
 
   tools/test_steps.py [--jobs N] [--only STEP,...] [--logs DIR]
 
@@ -65,6 +67,7 @@ class Step:
     jobs: int = 1            # at most this many jobs of its own, a token each
     waiting: int = 0         # jobs it runs beside those, which wait rather than compute
     jobserver: bool = True   # whether the makes it starts draw from the pool
+    nice: int = 10           # how far it yields the processor to the steps that wait on the clock
     builds: bool = False     # whether it is a build, of which few run at once
     env: dict = field(default_factory=dict)
     skip: str = ''           # why it is skipped, when it is
@@ -128,7 +131,8 @@ def plan(cores, fuzz_seconds):
         # shorten them.
         steps.append(Step(f'test {preset}', ['ctest', '--preset', preset, '--parallel', '{jobs}'],
                           needs=[f'build {preset}'], seconds=test_seconds,
-                          jobs=max(1, min(3, cores // 2)) if waits else min(cores, 8), waiting=1 if waits else 0))
+                          jobs=max(1, min(3, cores // 2)) if waits else min(cores, 8), waiting=1 if waits else 0,
+                          nice=0 if waits else 10))
     # The benchmarks are built, not run (bench/run runs them): a change that breaks them shows here.
     steps.append(Step('build bench', ['sh', '-c', 'cmake --preset bench >/dev/null && cmake --build --preset bench'],
                       seconds=25, builds=True))
@@ -255,7 +259,10 @@ class Runner:
         log = self.logs / (step.name.replace(' ', '-') + '.log')
         jobs = held + step.waiting
         fill = lambda text: text.replace('{jobs}', str(jobs))
-        command = [fill(word) for word in step.command]
+        # Every step but the one whose tests keep time (a screen reader speaking, browsers loading,
+        # each wait with a limit) runs at a lower priority, so that those have the processor when
+        # they need it and the rest of the work takes what is left.
+        command = (['nice', '-n', str(step.nice)] if step.nice else []) + [fill(word) for word in step.command]
         env = dict(os.environ)
         env.pop('CMAKE_BUILD_PARALLEL_LEVEL', None)  # a -j of cmake --build's own would leave the pool
         env.pop('MAKEFLAGS', None)
