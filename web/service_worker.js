@@ -1,12 +1,15 @@
 // The hosted page's service worker: it keeps the files of the page's folder on the device, so that
 // the page opens and runs offline once it has been opened online.  When it is installed it fetches
 // each of the folder's files from the host, past any HTTP cache, into a cache named by the release
-// and a hash of those files, all of them or none; it then answers every request for one of them
-// from that cache, and takes no part in any other (the page's own policy refuses those).  It asks
-// the network for nothing but its files.  A new release is a new worker, since its cache's name is
-// in its text: the browser installs it at the next visit, and once it has its files it takes over
+// and a hash of those files, all of them or none, each checked against the hash its release gave it
+// (a fetch's integrity); it then answers every request for one of them from that cache, and takes
+// no part in any other (the page's own policy refuses those).  It asks the network for nothing but
+// its files.  A new release is a new worker, since its cache's name is in its text: the browser
+// installs it at the next visit, and once it has every file as its release made it, it takes over
 // and deletes every cache an earlier release of the same folder kept, so that the page is never
-// made of two releases' files.  tools/page/hosted.mjs fills in RELEASE.
+// made of two releases' files.  Where the host has the new worker but not yet every file of its
+// release (an upload half done, a stale copy), the install fails and the older release goes on
+// running whole; the browser tries again at a later visit.  tools/page/hosted.mjs fills in RELEASE.
 const RELEASE = JSON.parse('@RELEASE@');
 
 // The folder the worker lies in, which is all it covers.
@@ -15,6 +18,7 @@ const folder = new URL('./', self.location.href).href;
 const prefix = `rovnice ${folder} `;
 const cacheName = `${prefix}${RELEASE.version} ${RELEASE.hash}`;
 const urls = RELEASE.files.map((file) => new URL(file, folder).href);
+const integrity = RELEASE.files.map((file) => RELEASE.integrity[file]);
 const index = new URL('index.html', folder).href;
 
 // The file a request asks for, as the cache knows it: the folder itself is its index.html.
@@ -32,8 +36,9 @@ function fileFor(request) {
 async function keepFiles() {
   const cache = await caches.open(cacheName);
   try {
-    for (const url of urls) {
-      const response = await fetch(url, { cache: 'no-store', credentials: 'same-origin' });
+    for (let index = 0; index < urls.length; index++) {
+      const url = urls[index];
+      const response = await fetch(url, { cache: 'no-store', credentials: 'same-origin', integrity: integrity[index] });
       if (!response.ok) throw new Error(`${url}: ${response.status}`);
       await cache.put(url, response);
     }

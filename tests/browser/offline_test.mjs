@@ -1,9 +1,11 @@
 // The hosted page installed and kept offline, in one engine, served from 127.0.0.1 as a web host
-// serves its folder, in a subfolder of the site (/rovnice/): it is loaded once, its service worker takes over, the host goes away, and the
-// page, loaded again, still runs a dialogue as the released module does under node.  Then the host
-// comes back with a newer build: the page moves to it, and the old release's cache is gone, while
-// another folder's stays.  The
-// host is asked for nothing but the folder's own files, and the one-file page registers no worker.
+// serves its folder, in a subfolder of the site (/rovnice/): it is loaded once, its service worker
+// takes over, the host goes away, and the page, loaded again, still runs a dialogue as the released
+// module does under node.  Then the host comes back half-way through an upload of a newer build,
+// the new worker beside the old files: the page stays the older release, whole.  Then the upload
+// is complete: the page moves to the newer build, and the old release's cache is gone, while
+// another folder's stays.  The host is asked for nothing but the folder's own files, and the
+// one-file page registers no worker.
 // In Chromium, DevTools finds nothing missing for the page to be installed.
 //   node offline_test.mjs --browser ENGINE --folder WEB_FOLDER --page ONE_FILE.html --module RELEASED.wasm
 import assert from 'node:assert/strict';
@@ -40,6 +42,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'rovnice-offline-'));
 const FOLDER = 'rovnice';
 const first = join(scratch, 'first', FOLDER);
 const newer = join(scratch, 'newer', FOLDER);
+const halfway = join(scratch, 'halfway', FOLDER);
 cpSync(options.folder, first, { recursive: true });
 cpSync(options.folder, newer, { recursive: true });
 const version = /^rovnice (\S+)$/m.exec(readFileSync(join(first, 'SOURCE'), 'utf8'))[1];
@@ -51,6 +54,9 @@ for (const file of ['index.html', 'SOURCE']) {
 const filesOf = (folder) => Object.fromEntries(readdirSync(folder).filter((name) => name !== WORKER)
   .map((name) => [name, readFileSync(join(folder, name))]));
 writeFileSync(join(newer, WORKER), serviceWorker(web, { version: nextVersion, files: filesOf(newer) }));
+// An upload half done: the newer worker is there, the rest of the folder is the older build's.
+cpSync(first, halfway, { recursive: true });
+cpSync(join(newer, WORKER), join(halfway, WORKER));
 // A worker fetches the folder's files, one after another, before it takes over: on a busy machine
 // that takes a few seconds.
 const WORKER_WAIT_MS = 30_000;
@@ -111,6 +117,37 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     await load(url);
     await dialogue();
     assert.equal(await footer(), `rovnice ${version}, commit unknown`);
+
+    // The newer worker beside the older files: it cannot keep its release, which is not all there,
+    // and the older one goes on whole, loaded again and again.
+    const older = await cacheNames();
+    host = await serve(dirname(halfway), { port });
+    await load(url);
+    // What becomes of the newer worker the browser finds (at the load, or when asked to look).
+    const outcome = await page.evaluate(async (limit) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const found = new Promise((done) => registration.addEventListener('updatefound', () => done(registration.installing)));
+      let worker = registration.installing;
+      if (worker === null) {
+        await registration.update().catch(() => {});
+        worker = registration.installing || await Promise.race([found,
+          new Promise((done) => setTimeout(() => done(null), limit))]);
+      }
+      if (worker === null) return 'no newer worker was found';
+      if (worker.state === 'redundant' || worker.state === 'activated') return worker.state;
+      return new Promise((done) => worker.addEventListener('statechange', () => {
+        if (worker.state === 'redundant' || worker.state === 'activated') done(worker.state);
+      }));
+    }, WORKER_WAIT_MS / 2);
+    assert.equal(outcome, 'redundant', 'the newer worker beside the older files');
+    assert.deepEqual(await cacheNames(), older, 'the caches after the half-done upload');
+    for (let again = 0; again < 2; again++) {
+      await load(url);
+      assert.equal(await footer(), `rovnice ${version}, commit unknown`);
+    }
+    await dialogue();
+    asked.push(...host.requests);
+    await host.stop();
 
     // A newer build on the same host: the worker of the page loaded next finds it, keeps its files
     // and lets the old release's go; the load after that is the newer page.

@@ -93,9 +93,9 @@ function checkPng(bytes, size, name) {
 }
 
 // The service worker, for the folder's other files `files` ({ name: bytes }): web/service_worker.js
-// told the release's version, the files to keep and the name of the cache it keeps them in, which
-// the version and a hash of the files make, so that a new release, or any change to a file, has a
-// cache of its own.
+// told the release's version, the files to keep with the hash each must have (as a fetch's
+// integrity names it), and the name of the cache it keeps them in, which the version and a hash of
+// the files make, so that a new release, or any change to a file, has a cache of its own.
 export function serviceWorker(web, { version, files }) {
   const names = Object.keys(files).sort();
   const digest = createHash('sha256');
@@ -103,7 +103,9 @@ export function serviceWorker(web, { version, files }) {
     digest.update(`${name}\n${files[name].length}\n`);
     digest.update(files[name]);
   }
-  const release = { version, hash: digest.digest('hex').slice(0, 16), files: names };
+  const integrity = Object.fromEntries(names.map((name) =>
+    [name, `sha256-${createHash('sha256').update(files[name]).digest('base64')}`]));
+  const release = { version, hash: digest.digest('hex').slice(0, 16), files: names, integrity };
   const text = browserLineEnds(readFileSync(join(web, 'service_worker.js'), 'utf8'));
   const json = JSON.stringify(release).replace(/\\/g, '\\\\').replace(/'/g, "\\'");
   if (text.split("'@RELEASE@'").length !== 2) throw new Error('service_worker.js must hold \'@RELEASE@\' once');
