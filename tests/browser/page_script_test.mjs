@@ -20,17 +20,21 @@ try {
 const page = readFileSync(options.page, 'utf8');
 const scripts = [...page.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
 
-// Library names that Safari 12 lacks, with the year each came.
+// Library names that Safari 12 lacks, with the year each came: methods and properties, used after a
+// dot (a minified script may name a variable of its own "at"), and globals.
 const tooNew = {
   at: 'Array.prototype.at, 2022', replaceAll: 'String.prototype.replaceAll, 2021',
   replaceChildren: 'Node.replaceChildren, 2020', matchAll: 'String.prototype.matchAll, 2020',
-  fromEntries: 'Object.fromEntries, 2019', globalThis: 'globalThis, 2019',
-  allSettled: 'Promise.allSettled, 2020', any: 'Promise.any, 2021', BigInt: 'BigInt, 2020',
+  fromEntries: 'Object.fromEntries, 2019',
+  allSettled: 'Promise.allSettled, 2020', any: 'Promise.any, 2021',
   setBigUint64: 'BigInt in DataView, 2020', getBigUint64: 'BigInt in DataView, 2020',
-  queueMicrotask: 'queueMicrotask, 2019', structuredClone: 'structuredClone, 2022',
   hasOwn: 'Object.hasOwn, 2022', findLast: 'Array.prototype.findLast, 2023',
   Suspending: 'JavaScript Promise Integration', promising: 'JavaScript Promise Integration',
   compileStreaming: 'WebAssembly.compileStreaming',
+};
+const tooNewGlobals = {
+  globalThis: 'globalThis, 2019', BigInt: 'BigInt, 2020', queueMicrotask: 'queueMicrotask, 2019',
+  structuredClone: 'structuredClone, 2022',
 };
 // Names the script may use only where the browser has them: it asks first.
 const askedFor = ['fromBase64'];
@@ -65,9 +69,14 @@ test('the script is ECMAScript 2018, for Safari 12', () => {
     const line = code.split('\n')[error.loc.line - 1];
     assert.fail(`not ECMAScript 2018: ${error.message}\n  ${line}`);
   }
-  const used = [...acorn.tokenizer(code, { ecmaVersion: 2018 })]
-    .filter((token) => token.type === acorn.tokTypes.name && tooNew.hasOwnProperty(token.value))
-    .map((token) => `${token.value} (${tooNew[token.value]})`);
+  const tokens = [...acorn.tokenizer(code, { ecmaVersion: 2018 })];
+  const used = tokens.flatMap((token, index) => {
+    if (token.type !== acorn.tokTypes.name) return [];
+    const member = index > 0 && tokens[index - 1].type === acorn.tokTypes.dot;
+    if (member && tooNew.hasOwnProperty(token.value)) return [`${token.value} (${tooNew[token.value]})`];
+    if (!member && tooNewGlobals.hasOwnProperty(token.value)) return [`${token.value} (${tooNewGlobals[token.value]})`];
+    return [];
+  });
   assert.deepEqual(used, []);
   for (const name of askedFor) {
     if (!new RegExp(`\\b${name}\\b`).test(code)) continue;
