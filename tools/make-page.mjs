@@ -12,7 +12,8 @@
 // --page-module writes it out too, and alone it is all that is made.  The script is web/page.js
 // and the modules it imports, bundled by esbuild for the browsers web/.browserslistrc names
 // (tools/page/script.mjs); SOURCE names the version and the commit for the page's footer, and
-// LICENSE is shown in full beside them, since the page travels alone.  The page's policy names its
+// LICENSE is shown in full beside them, since the page travels alone.  The stylesheet is minified
+// by esbuild too (tools/page/style.mjs).  The page's policy names its
 // script and stylesheet by their hashes (tools/page/policy.mjs), checked on the page as made.
 //
 // --folder makes the folder a web host serves: the hosted page as index.html, which also names a
@@ -29,7 +30,10 @@ import {
 import { pageModule } from './page/module.mjs';
 import { checkPolicy, contentSecurityPolicy } from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
-import { asciiMarkup, browserLineEnds, escapeHtml, fillTemplate, inlineText } from './page/template.mjs';
+import { minifyStyle } from './page/style.mjs';
+import {
+  asciiMarkup, browserLineEnds, escapeHtml, fillTemplate, inlineText, licenceMarkup, shortCommit,
+} from './page/template.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
 
@@ -74,8 +78,8 @@ function makePage(parts, { hosted }) {
     STYLE: parts.style,
     SCRIPT: parts.script,
     VERSION: escapeHtml(parts.version),
-    COMMIT: escapeHtml(parts.commit),
-    LICENSE: escapeHtml(readText(join(root, 'LICENSE')).trimEnd()),
+    COMMIT: escapeHtml(shortCommit(parts.commit)),
+    LICENSE: licenceMarkup(readText(join(root, 'LICENSE'))),
     PROGRAM: parts.program.toString('base64'),
   }));
   checkPolicy(page, { hosted });
@@ -84,10 +88,9 @@ function makePage(parts, { hosted }) {
 
 function pageParts(program) {
   const { version, commit } = versionAndCommit(options.source);
-  const script = inlineText('script', bundleScript(join(web, 'page.js'), {
-    esbuild: options.esbuild, targets: esbuildTargets(join(web, '.browserslistrc')),
-  }));
-  const style = inlineText('style', readText(join(web, 'style.css')));
+  const targets = esbuildTargets(join(web, '.browserslistrc'));
+  const script = inlineText('script', bundleScript(join(web, 'page.js'), { esbuild: options.esbuild, targets }));
+  const style = inlineText('style', browserLineEnds(minifyStyle(join(web, 'style.css'), { esbuild: options.esbuild, targets })));
   const template = readText(join(web, 'index.html'));
   return { version, commit, script, style, program, template };
 }

@@ -1,18 +1,20 @@
 // What a screen reader hears of what the program writes: each piece once, when a terminal's user
-// needs it, that is when the program next waits for input or when it ends, and through one channel
-// at a time:
+// needs it, that is when the program next waits for input (a read that really waits, for no line
+// has been sent ahead of it) or when it ends, and through one channel at a time:
 // - while the text box does not have the keys (a run's prompt, written before it takes them), the
 //   text box's name, which a screen reader says when the box takes the focus;
 // - while the terminal has the focus (the answer to a line), a live region, which a screen reader
 //   says as it changes, and which holds only what was last said;
-// - at the end of a run, the description of what then takes the focus ("Run again"), with how the
-//   run ended after it: a failure report is heard whole, then the end.
-// The screen keeps all of it to be read back, the lines sent included, which are never said here:
-// the screen reader said each key as it was typed.  Standard error comes after a label in the
-// page's language ("Error output: ").
+// - at the end of a run, whatever is left: the page says it with how the run ended (page.js).
+// What is handed over is never taken back unheard: the live region is emptied only once a line has
+// been sent after it, or when the next run begins.  The screen keeps all of it to be read back, the
+// lines sent included, which are never said here: the screen reader said each key as it was
+// typed.  Standard error comes after a label in the page's language ("Error output: ").
+import { empty, wordsSpan } from './dom.js';
+
 export class HeardOutput {
-  // elements: { name, live, lastWords }: what names the text box, the live region, and what
-  // describes the button that takes the focus at the end.  options: { errorLabel, language }.
+  // elements: { textBoxName, liveOutput }: what names the text box, and the live region.
+  // options: { errorLabel, language }.
   constructor(elements, options) {
     Object.assign(this, elements);
     this.errorLabel = options.errorLabel;
@@ -20,59 +22,61 @@ export class HeardOutput {
     this.unheard = [];  // what the program wrote since it was last heard: { stream, text }
   }
 
+  // A run begins: nothing of the last one is left to say.
+  beginRun() {
+    this.unheard = [];
+    empty(this.liveOutput);
+  }
+
   // Text the program wrote on stream 1 or 2.
   wrote(stream, text) {
     if (text !== '') this.unheard.push({ stream, text });
   }
 
-  // The program waits for input: what it wrote since it was last heard is said now, in the live
-  // region while the terminal has the focus, else as the text box's name.
-  waiting(terminalHasFocus) {
-    if (this.unheard.length === 0) return;
-    if (terminalHasFocus) {
-      const said = document.createElement('p');
-      this.moveUnheard(said);
-      empty(this.live);
-      this.live.appendChild(said);
-    } else {
-      this.moveUnheard(this.name);
+  // The program waits for input, with no line sent ahead: what it wrote since it was last heard is
+  // said now, in the live region while the terminal has the focus, else as the text box's name.
+  // `otherwise`, when it wrote nothing, is said in the live region instead (that it waits for more).
+  waiting(terminalHasFocus, otherwise = '') {
+    if (this.unheard.length === 0) {
+      if (otherwise !== '' && terminalHasFocus) this.say([wordsSpan(otherwise, this.language)]);
+      return;
     }
+    if (terminalHasFocus) this.say(this.takeUnheard());
+    else this.fill(this.textBoxName, this.takeUnheard());
   }
 
-  // A line was sent: what the live region said is on the screen, and goes from the region, where a
+  // A line was sent: what the live region said has been heard, and goes from the region, where a
   // screen reader reading the page would come upon it again.
   lineSent() {
-    empty(this.live);
+    empty(this.liveOutput);
   }
 
-  // The run has ended, as the page's `end` says: what the program wrote since it was last heard (a
-  // failure report) goes before it.  One element holds both: a browser may keep a description made
-  // of two elements' texts as it was when the first changed.
-  ended(end) {
-    this.moveUnheard(this.lastWords);
-    const said = document.createElement('span');
-    said.lang = this.language;
-    said.textContent = end;
-    this.lastWords.appendChild(said);
-    empty(this.live);
+  // The run has ended: the nodes that say what is left unheard (a failure report, or an answer to
+  // lines pasted in one go), for the page to say with how the run ended.
+  ended() {
+    return this.takeUnheard();
   }
 
-  // Moves what was not heard into `element`, in place of what it held.
-  moveUnheard(element) {
+  say(nodes) {
+    const said = document.createElement('p');
+    for (const node of nodes) said.appendChild(node);
+    empty(this.liveOutput);
+    this.liveOutput.appendChild(said);
+  }
+
+  fill(element, nodes) {
     empty(element);
+    for (const node of nodes) element.appendChild(node);
+  }
+
+  // What was not heard, as nodes: each stream's text, standard error after its label.
+  takeUnheard() {
+    const nodes = [];
     for (const { stream, text } of this.unheard) {
-      if (stream === 2) {
-        const label = document.createElement('span');
-        label.lang = this.language;
-        label.textContent = this.errorLabel;
-        element.appendChild(label);
-      }
-      element.appendChild(document.createTextNode(text));
+      if (stream === 2) nodes.push(wordsSpan(this.errorLabel, this.language));
+      nodes.push(document.createTextNode(text));
     }
     this.unheard = [];
+    return nodes;
   }
-}
-
-function empty(element) {
-  while (element.lastChild !== null) element.removeChild(element.lastChild);
 }

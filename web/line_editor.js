@@ -2,11 +2,12 @@
 // The line itself is the text box's value: the browser edits it as any text field (typing,
 // Backspace and Delete, moving the caret, an input method's composition, a screen reader's editing
 // commands), and the page only shows it.  What the terminal does itself is decided here: Enter sends
-// the line, Ctrl+D ends the input, a paste goes in as typed (its line ends sending lines), and
-// PageUp, PageDown (and on the screen the arrows, Home and End) scroll the screen.  Keys typed while
-// the screen has the focus (after scrolling it) go to the line as they would from the text box.
-// Nothing here knows the page: events come in as plain descriptions, and what to do goes out as an
-// action.
+// the line, Ctrl+D ends the input, Ctrl+C with nothing selected interrupts the program (with a
+// selection it copies, as in a terminal), a paste goes in as typed (its line ends sending lines),
+// and PageUp, PageDown (and on the screen the arrows, Home and End) scroll the screen.  Keys typed
+// while the screen has the focus (after scrolling it) go to the line as they would from the text
+// box.  Nothing here knows the page: events come in as plain descriptions, and what to do goes out
+// as an action.
 
 import { isHighSurrogate, isLowSurrogate } from './characters.js';
 
@@ -15,12 +16,14 @@ import { isHighSurrogate, isLowSurrogate } from './characters.js';
 //   { kind: 'ignore' }                   nothing happens (the event is stopped)
 //   { kind: 'enter' }                    the line, with a line end, goes to the program
 //   { kind: 'end-of-input' }             the line as it stands, without one (on an empty line: the end)
+//   { kind: 'interrupt' }                the program is interrupted, as by a terminal's Ctrl+C
 //   { kind: 'insert', text }             text goes in at the caret, as typed (see applyText)
 //   { kind: 'to-line', then }            from the screen: the text box takes the keys, then `then`
 //   { kind: 'scroll', by, direction }    the screen scrolls by a 'line' or a 'page', up (-1) or down (1)
 //   { kind: 'scroll', to }               the screen scrolls to its 'start' or its 'end'
 const NATIVE = { kind: 'native' };
 const IGNORE = { kind: 'ignore' };
+const INTERRUPT = { kind: 'interrupt' };
 
 // Keys that scroll the screen: from the text box only those it has no use for itself.
 const SCROLL_KEYS = {
@@ -37,26 +40,34 @@ const SCREEN_KEYS = {
 
 // The action for an event, from a description of it:
 //   type: 'keydown', 'beforeinput' or 'paste';
-//   key, code (the physical key, as on a US layout), ctrlKey, altKey, metaKey, isComposing (an
-//   input method's composition is under way) (keydown);
+//   key, code (the physical key, as on a US layout), ctrlKey, altKey, metaKey (keydown);
+//   composing (keydown): the key is an input method's, its composition under way or just ended by
+//   this key;
+//   heldFromElsewhere (keydown): a key held down since before the text box or the screen had the
+//   focus, repeating (Enter held on "Run again");
+//   selected (keydown): text is selected, in the text box or on the page;
 //   inputType, data (beforeinput);
 //   text (paste: the text pasted, or null where the browser gives the page none);
-// and where it happened: on the 'keyboard' (the text box) or the 'screen', and whether the program
-// still takes input (`accepting`; once it has ended, nothing typed goes anywhere).
+// and where it happened: on the 'textBox' or the 'screen', and whether the program still takes
+// input (`accepting`; once it has ended, nothing typed goes anywhere).
 export function actionFor(event, { place, accepting }) {
+  if (event.type === 'keydown' && event.heldFromElsewhere) return IGNORE;
   if (place === 'screen') return screenAction(event, accepting);
   const edit = editFor(event);
   if (edit.kind === 'native' || edit.kind === 'scroll') return edit;
+  if (edit === INTERRUPT && !accepting) return NATIVE;  // nothing to interrupt: the browser's Ctrl+C
   return accepting ? edit : IGNORE;
 }
 
 // On the screen: its scroll keys scroll it; what would edit the line (a character, Enter, Ctrl+D,
-// Backspace, Delete) goes to the line, and the text box takes the keys from then on.
+// Backspace, Delete) goes to the line, and the text box takes the keys from then on; Ctrl+C
+// interrupts the program, as from the text box.
 function screenAction(event, accepting) {
   if (event.type !== 'keydown' || event.altKey || event.metaKey) return NATIVE;
   if (!event.ctrlKey && SCREEN_KEYS.hasOwnProperty(event.key)) return SCREEN_KEYS[event.key];
-  if (!accepting || event.isComposing) return NATIVE;
+  if (!accepting || event.composing) return NATIVE;
   const edit = editFor(event);
+  if (edit === INTERRUPT) return edit;
   if (edit.kind === 'enter' || edit.kind === 'end-of-input') return { kind: 'to-line', then: edit };
   if (event.ctrlKey) return NATIVE;
   if (event.key === 'Backspace') return { kind: 'to-line', then: { kind: 'insert', text: DELETE } };
@@ -66,25 +77,39 @@ function screenAction(event, accepting) {
   return NATIVE;
 }
 
-// Ctrl+D, by the letter or, on a keyboard whose letters are others (Cyrillic, Greek), by the key
-// where a US keyboard has D.
-const isEndOfInput = (event) => event.ctrlKey && (event.key === 'd' || event.key === 'D' || event.code === 'KeyD');
+// The letter a key pressed with Ctrl stands for: the letter it makes where the layout makes a Latin
+// one (on Dvorak the key where a US keyboard has E makes D), and where it makes a letter of another
+// script (Cyrillic, Greek), the letter a US keyboard has on that key.  Lower case; null for a key
+// that makes no letter.
+export function controlLetter(event) {
+  const key = typeof event.key === 'string' ? event.key : '';
+  if (/^[a-z]$/i.test(key)) return key.toLowerCase();
+  if (key.length === 1 && key.charCodeAt(0) > 0x7f) {
+    const found = /^Key([A-Z])$/.exec(event.code || '');
+    if (found !== null) return found[1].toLowerCase();
+  }
+  return null;
+}
 
 function editFor(event) {
   switch (event.type) {
     case 'keydown': {
-      // An input method's keys are its own until it is done.  A phone's Return comes as a keydown
-      // of Enter, on Android with the keyCode 229 that its keyboards give every key: that is
-      // Enter, not a composition's key.
-      if (event.isComposing || event.altKey || event.metaKey) return NATIVE;
-      if (event.ctrlKey) return isEndOfInput(event) ? { kind: 'end-of-input' } : NATIVE;
+      // An input method's keys are its own until it is done, the Enter that ends its composition
+      // included.  A phone's Return comes as a keydown of Enter, on Android with the keyCode 229 that
+      // its keyboards give every key: that is Enter (the terminal tells the two apart, `composing`).
+      if (event.composing || event.altKey || event.metaKey) return NATIVE;
+      if (event.ctrlKey) {
+        const letter = controlLetter(event);
+        if (letter === 'd') return { kind: 'end-of-input' };
+        if (letter === 'c' && !event.selected) return INTERRUPT;
+        return NATIVE;
+      }
       if (event.key === 'Enter') return { kind: 'enter' };
       return SCROLL_KEYS.hasOwnProperty(event.key) ? SCROLL_KEYS[event.key] : NATIVE;
     }
     case 'beforeinput':
       // Text that would put a line end or a control character into the line (dropped, or from a
-      // keyboard's suggestion) goes in as typed.  (A one-line text box gets no line break to
-      // insert: every browser gives its Return as a keydown.)
+      // keyboard's suggestion) goes in as typed.
       if (typeof event.data === 'string' && CONTROL.test(event.data)) {
         return { kind: 'insert', text: event.data };
       }

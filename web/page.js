@@ -1,8 +1,11 @@
 // The page around the terminal: runs the program it holds (the module, base64 in the #program
-// block) in the terminal (terminal.js), says in the status how the run ended and offers another;
-// speaks the reader's language, shows the icon, and keeps the hosted page for use offline.
+// block) in the terminal (terminal.js), a run at a time, as run_life.js decides; shows the status,
+// Stop and "Run again"; speaks the reader's language, shows the icon, and keeps the hosted page for
+// use offline.
+import { empty, wordsSpan } from './dom.js';
 import { keepForOffline } from './offline.js';
 import { programBytes } from './program_bytes.js';
+import { ENDED, RUNNING, RunLife } from './run_life.js';
 import { Terminal } from './terminal.js';
 import { chooseLanguage, translatePage } from './texts.js';
 import { run } from './wasi.js';
@@ -10,18 +13,20 @@ import { run } from './wasi.js';
 const language = chooseLanguage(navigator.languages || [navigator.language]);
 const words = translatePage(document, language);
 const byId = (id) => document.getElementById(id);
+const root = document.documentElement;
 const status = byId('status');
+const stop = byId('stop');
 const again = byId('again');
+const runEnd = byId('run-end');
 const terminal = new Terminal({
   terminal: byId('terminal'),
   screen: byId('screen'),
   log: byId('log'),
   line: byId('line'),
-  keyboardTemplate: byId('keyboard-template'),
-  name: byId('prompt'),
-  live: byId('heard'),
-  lastWords: byId('last-words'),
-}, { errorLabel: words.errorOutput, language });
+  textBoxTemplate: byId('text-box-template'),
+  textBoxName: byId('text-box-name'),
+  liveOutput: byId('live-output'),
+}, { words, language });
 
 // The page's icon, once the prompt is on the screen and the text box has the keys: an icon costs
 // the first frame some time (doc/performance.md), which neither need wait for.
@@ -41,128 +46,124 @@ function afterPrompt() {
   keepForOffline();
 }
 
-// The status, and the statuses it takes while the page runs, laid out in one place so that
-// nothing below moves when it changes.  A screen reader is not told of it whenever it changes (at
-// load the prompt comes first): how a run ended it hears with "Run again", which then takes the
-// focus, and why the page cannot run the program, with the status taking the focus itself.
-function say(text) {
-  status.textContent = text;
-}
-const sizers = document.querySelectorAll('.status-sizer');
-sizers[0].textContent = words.running;
-sizers[1].textContent = words.ended(0);
-
-// Runs `then` in a task of its own once the next frame is drawn: work that would only hold up the
-// frame that shows the prompt.
-function afterNextFrame(then) {
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => then();
-    channel.port2.postMessage(null);
-  });
+// The status, Stop and "Run again" in one place: the status in a cell as large as the largest of
+// the texts it takes while the page runs (laid out unseen beside it), the two buttons in one cell
+// beside it, one of them seen at a time, so that nothing moves when either changes.  A screen reader
+// is not told of the status whenever it changes (at load the prompt comes first): how a run ended
+// it hears with "Run again", which then takes the focus, and why the page cannot run the program,
+// with the status taking the focus itself.
+const frame = status.parentNode;
+for (const text of [words.waitingForNumbers, words.waitingForMore, words.waitingForEnter, words.done, words.failed,
+  words.interrupted]) {
+  const sizer = document.createElement('p');
+  sizer.className = 'status-sizer';
+  sizer.setAttribute('aria-hidden', 'true');
+  sizer.textContent = text;
+  frame.appendChild(sizer);
 }
 
-// The page is busy (aria-busy, on its root) until the text box has the keys and the browser has
-// told a screen reader so, or the page has said why it cannot run the program.  A screen reader
-// that sees a page finish loading reads it from the top (Orca does) unless the focus is by then in
-// a text field: the page has loaded before the frame that shows the prompt is drawn, and the text
-// box takes the keys only after that frame.  Told that the page is ready in the same frame as that
-// the text box has the focus, Orca took the focus from the first and then did not say it.
-function ready() {
-  document.documentElement.removeAttribute('aria-busy');
-}
-
-// The page's first run gives the text box the keys once the frame that shows the prompt is drawn,
-// which a browser's setting up of a text field's editing would hold up (doc/performance.md); a run
-// from "Run again" gives them at once.  Either way the program has written its prompt, which is
-// then the text box's name: a screen reader says it first.
-function firstWaitOfFirstRun() {
-  afterNextFrame(() => {
-    if (terminal.accepting && !byId('terminal').contains(document.activeElement)) terminal.takeKeys();
-    afterNextFrame(() => {
-      ready();
-      afterPrompt();
-    });
-  });
-}
-
-async function runOnce(module, onFirstWait) {
-  terminal.startRun({ onFirstWait });
-  delete status.dataset.exitCode;
-  say(words.running);
-  let code = null;
-  let end;
-  try {
-    code = await run(module, {
-      args: ['rovnice.wasm'],
-      read: (limit) => terminal.read(limit),
-      write: (stream, bytes) => terminal.write(stream, bytes),
-    });
-    end = words.ended(code);
-  } catch (error) {
-    end = words.stopped(error);
-  }
-  terminal.endRun(end);
-  say(end);
-  again.hidden = false;
-  // The button takes the focus, and a screen reader hears what the program wrote last and how the
-  // run ended, as its description.  In a task of its own: the key that ended the run (Enter) would
-  // otherwise, in Firefox, go on to press the button it just moved to.  The exit code is noted for
-  // the tests once the run has ended whole.
-  setTimeout(() => {
+const controls = {
+  // The page's state, on its root, for its stylesheet and its tests.
+  state(state) {
+    root.dataset.state = state;
+  },
+  show(state) {
+    if (state === RUNNING && stop.hidden) stopShownAt = performance.now();
+    stop.hidden = state !== RUNNING;
+    again.hidden = state !== ENDED;
+  },
+  say(text) {
+    status.textContent = text;
+    delete status.dataset.end;
+    delete status.dataset.exitCode;
+  },
+  // "Run again" is heard with what the program wrote last and was not heard, then how the run ended:
+  // one element holds both, for a browser may keep a description made of two elements' texts as it
+  // was when the first changed.
+  describe(unheard, end) {
+    empty(runEnd);
+    for (const node of unheard) runEnd.appendChild(node);
+    runEnd.appendChild(wordsSpan(end, language));
+  },
+  focusAgain() {
     again.focus();
+  },
+  focusStatus() {
+    status.tabIndex = -1;
+    status.focus();
+  },
+  // How the run ended, once it has ended whole, for the tests: done, failed, interrupted or broke,
+  // and the exit code.
+  ended({ kind, code }) {
+    status.dataset.end = kind;
     if (code !== null) status.dataset.exitCode = String(code);
-  }, 0);
-  showIcon();
-}
+  },
+};
 
-// The page cannot run the program: the status says why, and takes the focus so that a screen
-// reader says it.
-function cannotRun(text) {
-  terminal.stopTaking();
-  say(text);
-  status.tabIndex = -1;
-  status.focus();
-  afterNextFrame(ready);
-  showIcon();
+// Runs `then` in a task of its own; once the next frame is drawn.
+function afterTask(then) {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => then();
+  channel.port2.postMessage(null);
 }
+const afterFrame = (then) => requestAnimationFrame(() => afterTask(then));
 
-async function start() {
+const life = new RunLife({
+  terminal,
+  controls,
+  words,
+  afterTask,
+  afterFrame,
+  // The page is busy (aria-busy, on its root) until the text box has the keys and the browser has
+  // told a screen reader so, or a run or the page has ended.
+  ready: () => root.removeAttribute('aria-busy'),
+  afterPrompt,
+});
+// A double click on "Run again" lands its second click on Stop, which takes its place a frame after
+// the first: a click within a double click's time of Stop's showing stops nothing, and the keys go
+// back to the text box.  (The keyboard gives Stop no such click: "Run again" hands the focus to the
+// text box.)
+const DOUBLE_CLICK_MS = 500;
+let stopShownAt = 0;
+stop.addEventListener('click', (event) => {
+  if (event.detail > 0 && (event.detail > 1 || performance.now() - stopShownAt < DOUBLE_CLICK_MS)) {
+    life.keysBack();
+    return;
+  }
+  life.stop();
+});
+again.addEventListener('click', () => life.again());
+
+function start() {
   if (typeof WebAssembly !== 'object' || WebAssembly === null) {
-    cannotRun(words.noWebAssembly);
+    life.cannotRun(words.noWebAssembly);
+    showIcon();
     return;
   }
   // Compiled at once, so that the program writes its prompt before the page is first laid out and
   // drawn: one frame shows both.  A browser that will not compile that much on its main thread
-  // does it in the background.
-  let module;
+  // does it in the background, while keys typed meanwhile wait for the program.
+  let compiled;
   try {
     const bytes = programBytes(byId('program'));
     try {
-      module = new WebAssembly.Module(bytes);
+      compiled = Promise.resolve(new WebAssembly.Module(bytes));
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
-      terminal.takeKeys();  // keys typed meanwhile wait for the program
-      module = await WebAssembly.compile(bytes);
+      terminal.takeKeys();
+      compiled = WebAssembly.compile(bytes);
     }
   } catch (error) {
-    cannotRun(words.cannotStart(error));
-    return;
+    compiled = Promise.reject(error);
   }
-  // "Run again" gives the text box the focus, and hides only once the frame after that is drawn,
-  // when the browser has told a screen reader of the focus: told in one go that the button it has
-  // the focus on is gone and that the text box has it, Orca finds the text box itself first and
-  // then does not say it.
-  again.addEventListener('click', () => {
-    terminal.clear();
-    runOnce(module, () => {
-      terminal.takeKeys();
-      afterNextFrame(() => {
-        if (terminal.accepting) again.hidden = true;  // unless the run has ended meanwhile
-      });
-    });
+  compiled.then((module) => {
+    life.loaded((io) => run(module, { args: ['rovnice.wasm'], read: io.read, write: io.write }));
+  }, (error) => {
+    life.cannotRun(words.cannotStart(error));
+    showIcon();
   });
-  runOnce(module, firstWaitOfFirstRun);
 }
 
+// When the module compiles at once, the first run starts at once too: `loaded` runs the program
+// up to its first read before the page is first drawn.
 start();

@@ -1,47 +1,90 @@
-// The terminal's screen: the log of what the program wrote, standard output and standard error
-// apart, and of each line sent to it, in one scrolling text; after it the line being typed,
-// with a block cursor, which only the eye gets (a screen reader has it in the text box itself).  CR
-// LF (and LF) end a line; a CR alone is dropped, for nothing here moves the cursor back.  Standard
-// error is marked for the eye (bold, in another colour) and for a screen reader (a label the eye
-// does not see, such as "Error output:", before it).  Like a terminal's scrollback, the log keeps the last
-// SCROLLBACK characters: a long paste is taken whole but only its end stays to be laid out, and
-// text that scrolled out long ago goes.
-
-// At most this many characters in the log; beyond it, the oldest go until KEPT remain.
-const SCROLLBACK = 100000;
-const KEPT = 75000;
+// The terminal's screen: the log of every run in one scrolling text, each run what the program wrote
+// on standard output and standard error apart and each line sent to it, then after the log the line
+// being typed, with a block cursor, which only the eye gets (a screen reader has it in the text box
+// itself).  A new run starts below the last, which stays above it, shown as an earlier run: dimmed
+// to the eye and named so to a screen reader.  CR LF (and LF) end a line; a CR alone is dropped,
+// for nothing here moves the cursor back.  Standard error is marked for the eye (bold, in another
+// colour) and for a screen reader (a label the eye does not see, such as "Error output:", before
+// it).  Like a terminal's scrollback, the log keeps the last SCROLLBACK_LINES lines, and at most
+// SCROLLBACK characters: the oldest go first, whole runs while they can, so that a long paste is
+// taken whole but only its end stays to be laid out.
 
 import { isHighSurrogate } from './characters.js';
+import { empty, wordsSpan } from './dom.js';
+
+// At most this many lines, and characters, in the log; beyond either the oldest go, until a
+// quarter of the room is free again.
+const SCROLLBACK_LINES = 1000;
+const SCROLLBACK = 100000;
+const KEPT = 0.75;
+
+const lineEnds = (text) => {
+  let count = 0;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
+  return count;
+};
 
 export class Screen {
   // elements: { screen, log, line }: the scrolling screen, the log in it and the line being typed
-  // after it.  options.errorLabel: what a screen reader hears before standard error, in
-  // options.labelLanguage.
+  // after it.  options: { errorLabel, earlierRun, language }: what a screen reader hears before
+  // standard error and at the start of an earlier run, in the page's `language`; afterFrame(), called
+  // once a frame that changed the screen has been laid out, scrolled to its end.
   constructor(elements, options) {
     Object.assign(this, elements);
-    this.errorLabel = options.errorLabel;
-    this.labelLanguage = options.labelLanguage;
-    this.decoders = new Map();  // per stream, so that a character split between writes comes out whole
+    this.options = options;
+    this.runs = [];  // { element, decoders, chars, lines }, oldest first; the last is the current run
+    this.chars = 0;  // in the log, but for the labels
+    this.lines = 0;
     this.framePending = false;
-    this.follow = true;  // whether the next frame scrolls to the end
-    this.shown = 0;  // the characters in the log, but for the hidden labels
     this.lineValue = null;  // the line shown, and its caret
     this.lineCaret = 0;
     this.showLine('', 0);
+    this.addRun();  // the first, which takes what is typed before the program starts
   }
 
-  clear() {
-    while (this.log.lastChild !== null) this.log.removeChild(this.log.lastChild);
-    this.decoders.clear();
-    this.shown = 0;
-    this.lineValue = null;
-    this.showLine('', 0);
+  // The next run begins: below the last one, which from now on is an earlier run.
+  beginRun() {
+    const last = this.current();
+    last.element.classList.add('past');
+    last.element.insertBefore(wordsSpan(this.options.earlierRun, this.options.language, 'label run-label'),
+      last.element.firstChild);
+    this.addRun();
+  }
+
+  addRun() {
+    // Shown inline while the run goes on, so that the line being typed follows what it wrote, and
+    // as a block once it is an earlier run.  An element of its own to a screen reader too (a div, as
+    // the log is): in Firefox a line read back from the text box is then the run's last, not the
+    // log's empty end.
+    const element = document.createElement('div');
+    element.className = 'run';
+    this.log.appendChild(element);
+    // Per stream, so that a character split between writes comes out whole.
+    this.runs.push({ element, decoders: new Map(), chars: 0, lines: 0 });
+    this.nextFrame();
+  }
+
+  current() {
+    return this.runs[this.runs.length - 1];
+  }
+
+  // The current run is run `id` of the page, and, once it has ended, ended as `end` says
+  // ({ kind, code }): its element carries both, for the eye's stylesheet and the tests.
+  numberRun(id) {
+    this.current().element.dataset.run = String(id);
+  }
+
+  endRun({ kind, code }) {
+    const { element } = this.current();
+    element.dataset.end = kind;
+    if (code !== null) element.dataset.exitCode = String(code);
   }
 
   // Bytes the program wrote on stream 1 or 2; returns them as text.
   write(stream, bytes) {
-    if (!this.decoders.has(stream)) this.decoders.set(stream, new TextDecoder());
-    const text = this.decoders.get(stream).decode(bytes, { stream: true }).replace(/\r/g, '');
+    const { decoders } = this.current();
+    if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
+    const text = decoders.get(stream).decode(bytes, { stream: true }).replace(/\r/g, '');
     if (text !== '') this.append(stream === 2 ? 'stderr' : 'stdout', text);
     return text;
   }
@@ -52,6 +95,12 @@ export class Screen {
     if (text !== '') this.append('echo', text);
   }
 
+  // The program was interrupted while `typed` was being typed: that and "^C", as a terminal echoes
+  // Ctrl+C, and a line end.  None of it was sent.
+  interrupted(typed) {
+    this.append('interrupt', `${typed}^C\n`);
+  }
+
   // The line being typed, `value`, with the cursor before the character at `caret`; the screen
   // shows its end when the line changed (a key that only scrolled it leaves it where it is).
   showLine(value, caret) {
@@ -59,7 +108,7 @@ export class Screen {
     this.lineValue = value;
     this.lineCaret = caret;
     const line = this.line;
-    while (line.lastChild !== null) line.removeChild(line.lastChild);
+    empty(line);
     const width = caret < value.length && isHighSurrogate(value.charCodeAt(caret)) ? 2 : 1;
     const under = value.slice(caret, caret + width);
     if (caret > 0) line.appendChild(document.createTextNode(value.slice(0, caret)));
@@ -68,7 +117,7 @@ export class Screen {
     cursor.textContent = under;
     line.appendChild(cursor);
     if (caret + width < value.length) line.appendChild(document.createTextNode(value.slice(caret + width)));
-    this.nextFrame(true);
+    this.nextFrame();
   }
 
   // Scrolls the screen as line_editor.js's scroll action says: by a line or a page, or to the start
@@ -83,58 +132,76 @@ export class Screen {
 
   // Once a frame, after the changes of that frame, the screen shows its end: reading its height at
   // every write would lay the page out each time.
-  nextFrame(follow) {
-    if (follow) this.follow = true;
+  nextFrame() {
     if (this.framePending) return;
     this.framePending = true;
     requestAnimationFrame(() => {
       this.framePending = false;
-      if (this.follow) this.screen.scrollTop = this.screen.scrollHeight;
-      this.follow = false;
+      this.screen.scrollTop = this.screen.scrollHeight;
+      if (this.options.afterFrame) this.options.afterFrame();
     });
   }
 
-  // Adds to the last span when it is of the same kind, else starts a new one.
+  // Adds to the current run's last span when it is of the same kind, else starts a new one.
   append(kind, text) {
-    let span = this.log.lastElementChild;
+    const run = this.current();
+    let span = run.element.lastElementChild;
     if (span === null || span.dataset.kind !== kind) {
       span = document.createElement('span');
       span.dataset.kind = kind;
       span.className = kind;
       if (kind === 'stderr') {
-        const label = document.createElement('span');
-        label.className = 'stream-label';
-        label.lang = this.labelLanguage;
-        label.textContent = this.errorLabel;
-        span.appendChild(label);
+        span.appendChild(wordsSpan(this.options.errorLabel, this.options.language, 'label stream-label'));
       }
-      this.log.appendChild(span);
+      run.element.appendChild(span);
     }
     span.appendChild(document.createTextNode(text));
-    this.shown += text.length;
-    if (this.shown > SCROLLBACK) this.forgetOldest(this.shown - KEPT);
-    this.nextFrame(true);
+    const lines = lineEnds(text);
+    run.chars += text.length;
+    run.lines += lines;
+    this.chars += text.length;
+    this.lines += lines;
+    if (this.chars > SCROLLBACK || this.lines > SCROLLBACK_LINES) {
+      this.forgetOldest(this.chars - Math.floor(SCROLLBACK * KEPT), this.lines - Math.floor(SCROLLBACK_LINES * KEPT));
+    }
+    this.nextFrame();
   }
 
-  // Takes `count` characters off the start of the log, whole spans while it can.
-  forgetOldest(count) {
-    let left = count;
-    while (left > 0 && this.log.firstChild !== null) {
-      const span = this.log.firstChild;
-      const texts = [...span.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE);
-      const length = texts.reduce((sum, node) => sum + node.length, 0);
-      if (length <= left) {
-        this.log.removeChild(span);
-        left -= length;
-        continue;
-      }
-      for (const node of texts) {
-        const taken = Math.min(node.length, left);
-        node.deleteData(0, taken);
-        left -= taken;
-        if (left === 0) break;
-      }
+  // Takes at least `chars` characters and `lines` lines off the start of the log: whole earlier runs
+  // while it can, then the oldest text of the run left.
+  forgetOldest(chars, lines) {
+    while ((chars > 0 || lines > 0) && this.runs.length > 1) {
+      const run = this.runs.shift();
+      this.log.removeChild(run.element);
+      chars -= run.chars;
+      lines -= run.lines;
+      this.chars -= run.chars;
+      this.lines -= run.lines;
     }
-    this.shown -= count - left;
+    if (chars <= 0 && lines <= 0) return;
+    const run = this.current();
+    const texts = [];
+    for (const span of run.element.querySelectorAll('[data-kind]')) {
+      for (const node of span.childNodes) if (node.nodeType === Node.TEXT_NODE) texts.push(node);
+    }
+    for (const node of texts) {
+      if (chars <= 0 && lines <= 0) break;
+      // As much of this text as the characters ask, and at least through as many line ends as the
+      // lines ask.
+      let taken = Math.min(node.length, Math.max(chars, 0));
+      let linesTaken = lineEnds(node.data.slice(0, taken));
+      while (linesTaken < lines && taken < node.length) {
+        const next = node.data.indexOf('\n', taken);
+        taken = next < 0 ? node.length : next + 1;
+        linesTaken = lineEnds(node.data.slice(0, taken));
+      }
+      node.deleteData(0, taken);
+      chars -= taken;
+      lines -= linesTaken;
+      run.chars -= taken;
+      run.lines -= linesTaken;
+      this.chars -= taken;
+      this.lines -= linesTaken;
+    }
   }
 }

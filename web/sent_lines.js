@@ -1,41 +1,51 @@
-// The lines sent to the program and not yet read: a queue that its reads take from, as a Unix
-// terminal's canonical mode gives them.  A read takes at most one line, and waits while there is
-// none.  What goes in is a whole line (Enter: with its line end) or a piece without one (Ctrl+D:
+// The lines sent to one run of the program and not yet read: a queue that its reads take from, as a
+// Unix terminal's canonical mode gives them.  A read takes at most one line, and waits while there
+// is none.  What goes in is a whole line (Enter: with its line end) or a piece without one (Ctrl+D:
 // the line as it stands); an empty piece makes one read return nothing, which the program takes as
-// the end of its input.  Lines sent before the program reads wait for it.  It knows nothing of the
-// page: line_editor.js decides what is sent.
+// the end of its input.  Lines sent before the program reads wait for it.  Once the run is over the
+// queue is closed: what it held is dropped, a read still waiting fails with the reason, and so does
+// any read after.  It knows nothing of the page: line_editor.js decides what is sent.
 
 const encoder = new TextEncoder();
 
 export class SentLines {
   constructor() {
     this.lines = [];  // sent, not yet read, as bytes; an empty one is an end of input
-    this.reader = null;  // a read waiting for a line: { limit, resolve }
+    this.reader = null;  // a read waiting for a line: { limit, resolve, reject }
+    this.closedBy = null;  // why the queue takes and gives nothing more, once it is closed
   }
 
   // A line sent (with its line end), or a piece sent by Ctrl+D (without one; empty: the end).
   send(text) {
+    if (this.closedBy !== null) return;
     this.lines.push(encoder.encode(text));
     this.serve();
   }
 
+  // Whether a read now would be answered at once: a line waits for it.
+  get hasLine() {
+    return this.lines.length > 0;
+  }
+
   // Resolves with at most `limit` bytes of the next line; with none at the end of input.
   read(limit) {
-    if (this.reader !== null) throw new Error('one read at a time');
-    return new Promise((resolve) => {
-      this.reader = { limit, resolve };
+    if (this.closedBy !== null) return Promise.reject(this.closedBy);
+    if (this.reader !== null) return Promise.reject(new Error('one read at a time'));
+    return new Promise((resolve, reject) => {
+      this.reader = { limit, resolve, reject };
       this.serve();
     });
   }
 
-  // Whether a read waits for a line.
-  get waiting() {
-    return this.reader !== null;
-  }
-
-  // Whatever was sent and not read is dropped: the program it was for has ended.
-  discard() {
+  // The run is over, as `reason` (an Error) says: what was sent and not read is dropped, and a read
+  // that waits fails with it.
+  close(reason) {
+    if (this.closedBy !== null) return;
+    this.closedBy = reason;
     this.lines = [];
+    const reader = this.reader;
+    this.reader = null;
+    if (reader !== null) reader.reject(reason);
   }
 
   serve() {

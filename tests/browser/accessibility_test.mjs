@@ -64,11 +64,17 @@ async function openPage({ scheme = 'light', language = 'en-US', width = 1280, he
 }
 
 // What axe finds against WCAG 2.0, 2.1 and 2.2, A and AA, and its best practices, as one line each.
+// One best practice, that all content stands in a landmark or a live region (axe's "region"), is
+// asked of everything but the text box the line is typed in, which must stand in neither: a
+// screen reader takes what changes in a text field inside a log or a live region for part of it,
+// and then never shows the line being typed on a braille display; and a landmark around it is named
+// before the prompt.  (WCAG itself asks for no landmarks.)
 async function axeViolations(page) {
   await page.evaluate(axeSource);
   const violations = await page.evaluate(async () => {
     const { violations: found } = await window.axe.run(document, {
       runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice'] },
+      checks: { region: { options: { regionMatcher: '#text-box' } } },
     });
     return found.map(({ id, nodes }) =>
       `${id}: ${nodes.map(({ target, failureSummary }) => `${target.join(' ')} (${failureSummary})`).join('; ')}`);
@@ -141,7 +147,7 @@ const watchLog = (page) => page.evaluate(() => {
   }).observe(document.getElementById('log'), { childList: true, subtree: true, characterData: true });
 });
 const logChanges = (page) => page.evaluate(() => window.logChanges);
-const heard = (page) => page.evaluate(() => document.getElementById('heard').textContent.replace(/\s+/g, ' ').trim());
+const heard = (page) => page.evaluate(() => document.getElementById('live-output').textContent.replace(/\s+/g, ' ').trim());
 
 if (chromium) {
   test('a screen reader gets the prompt as the text box\'s name, each line the program writes once, and the end whole', limited, async () => {
@@ -156,6 +162,11 @@ if (chromium) {
     assert.equal(live(tree).length, 1, `the live regions: ${JSON.stringify(live(tree))}`);
     assert.equal(only(tree, 'log').name, 'Terminal');
     assert.equal(await heard(page), '', 'the prompt is not said a second time');
+    assert.equal(only(tree, 'button').name, 'Stop', 'the button beside the status while the run goes on');
+    // The text box stands outside the log: a screen reader takes what changes in a text field inside
+    // a log for the log's, and a braille display then never shows the line being typed.
+    assert.equal(await page.evaluate(() => document.getElementById('text-box').closest('[role=log]')), null,
+      'the text box is inside the log');
 
     // Typed, the line is the text box's value, which the screen reader itself echoes; nothing else
     // is said of it, then or when it is sent.
@@ -187,8 +198,33 @@ if (chromium) {
     const button = only(tree, 'button');
     assert.equal(button.name, 'Run again');
     assert.equal(button.properties.focused, true);
-    assert.equal(button.description, 'rovnice ended with exit code 0.');
+    assert.equal(button.description, 'Done.');
     assert.equal(await heard(page), '');
+    await page.close();
+  });
+
+  // Pasted, both lines reach the program before it waits: the answer was never heard while the run
+  // went on, so it is heard with the end.
+  test('the answer to a pasted dialogue is heard once, with the end of the run', limited, async () => {
+    const page = await openPage();
+    await paste(page, '3 4\n\n');
+    assert.equal(await waitForExit(page), 0);
+    const button = only(await accessibilityTree(page), 'button');
+    assert.equal(button.properties.focused, true);
+    assert.equal(button.description, 'x = -1.33 Done.');
+    assert.equal(await heard(page), '', 'the answer was said twice');
+    await page.close();
+  });
+
+  test('a program that reads on without writing is heard to wait for more', limited, async () => {
+    const page = await openPage();
+    await press(page, '3,4\n');
+    await waitForScreen(page, `${PROMPT}3,4\n`);
+    assert.equal(await heard(page), 'Waiting for more input: type it and press Enter, or press Stop (Ctrl+C).');
+    await press(page, '7\n');
+    assert.equal(await waitForExit(page), 1);
+    assert.match(only(await accessibilityTree(page), 'button').description,
+      /^Error output: Exception EInOutError in module rovnice\.wasm at [0-9A-F]{8}\. Invalid numeric input\. Stopped with an error, shown above\.$/);
     await page.close();
   });
 
@@ -199,7 +235,7 @@ if (chromium) {
     const button = only(await accessibilityTree(page), 'button');
     assert.equal(button.properties.focused, true);
     assert.match(button.description,
-      /^Error output: Exception EOverflow in module rovnice\.wasm at [0-9A-F]{8}\. Floating point overflow\. rovnice ended with exit code 1\.$/);
+      /^Error output: Exception EOverflow in module rovnice\.wasm at [0-9A-F]{8}\. Floating point overflow\. Stopped with an error, shown above\.$/);
     assert.equal(await heard(page), '', 'the report is not said a second time');
     await page.close();
   });
@@ -287,6 +323,79 @@ for (const [language, width] of [['en-US', 320], ['en-US', 360], ['cs-CZ', 320],
   });
 }
 
+// Stop and "Run again" stand in one place beside the status, whatever the width: the row is as tall
+// as the status's longest text or a button, no taller, and neither button moves.
+const controlsLayout = (page) => page.evaluate(() => {
+  const rect = (element) => {
+    const { top, bottom, left, right } = element.getBoundingClientRect();
+    return { top: Math.round(top), bottom: Math.round(bottom), left: Math.round(left), right: Math.round(right) };
+  };
+  const seen = document.getElementById('stop').hidden ? 'again' : 'stop';
+  return { row: rect(document.querySelector('.controls')), status: rect(document.querySelector('.status-frame')),
+    button: rect(document.getElementById(seen)), seen };
+});
+for (const [language, width] of [['en-US', 320], ['cs-CZ', 320], ['en-US', 768], ['cs-CZ', 1280], ['en-US', 1920]]) {
+  test(`Stop and "Run again" keep one place beside the status, ${language} at ${width} pixels`, limited, async () => {
+    const page = await openPage({ language, width, height: 900 });
+    const running = await controlsLayout(page);
+    await press(page, '3 4\n\n');
+    await waitForExit(page);
+    const ended = await controlsLayout(page);
+    assert.deepEqual([running.seen, ended.seen], ['stop', 'again']);
+    assert.deepEqual(ended.button, running.button, 'the button moved');
+    for (const at of [running, ended]) {
+      assert.ok(at.button.top < at.status.bottom && at.button.left >= at.status.right,
+        `the button is not beside the status: ${JSON.stringify(at)}`);
+      const tallest = Math.max(at.status.bottom, at.button.bottom) - Math.min(at.status.top, at.button.top);
+      assert.ok(at.row.bottom - at.row.top <= tallest + 1, `the row is taller than what it holds: ${JSON.stringify(at)}`);
+    }
+    await page.close();
+  });
+}
+
+// Words that must stay whole on the narrowest screen: the equation and the example, and the
+// footer's commit.  The licence wraps as text, its lines joined into paragraphs.
+test('at 320 pixels the equation, the example and the commit are each on one line, the licence wraps cleanly', limited, async () => {
+  for (const language of ['en-US', 'cs-CZ']) {
+    const page = await openPage({ language, width: 320, height: 700 });
+    const seen = await page.evaluate(() => {
+      document.querySelector('details').open = true;
+      const lines = (element) => new Set([...element.getClientRects()].map((box) => Math.round(box.top))).size;
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('source'));
+      return {
+        equation: lines(document.querySelector('main .nowrap')),
+        example: lines(document.querySelector('main kbd')),
+        source: new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size,
+        licence: [...document.querySelectorAll('.licence p')].map((paragraph) => paragraph.textContent),
+        overflow: document.documentElement.scrollWidth - innerWidth,
+      };
+    });
+    assert.deepEqual([seen.equation, seen.example, seen.source], [1, 1, 1], `${language}: ${JSON.stringify(seen)}`);
+    assert.equal(seen.licence.length, 5, `the licence's paragraphs: ${JSON.stringify(seen.licence)}`);
+    assert.ok(seen.licence.every((paragraph) => !paragraph.includes('\n')), 'a licence paragraph keeps its line ends');
+    assert.ok(seen.overflow <= 0, `the page is ${seen.overflow} pixels wider than the screen`);
+    await page.close();
+  }
+});
+
+// A copy of what the screen shows holds just that: not the labels only a screen reader reads.
+test('a copy of a failure holds what the screen shows', limited, async () => {
+  const page = await openPage();
+  await press(page, '1e400 2\n');
+  assert.equal(await waitForExit(page), 1);
+  const copied = await page.evaluate(() => new Promise((done) => {
+    window.addEventListener('copy', (event) => done(event.clipboardData.getData('text/plain')), { once: true });
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById('log'));
+    document.getSelection().removeAllRanges();
+    document.getSelection().addRange(range);
+    document.execCommand('copy');
+  }));
+  assert.match(copied, /^Zadej a,b: 1e400 2\nException EOverflow in module rovnice\.wasm at [0-9A-F]{8}\.\nFloating point overflow\.\n+$/);
+  await page.close();
+});
+
 test('the newest line can be selected with the pointer and copied', limited, async () => {
   const page = await openPage();
   await press(page, '3 4');
@@ -307,7 +416,13 @@ test('the newest line can be selected with the pointer and copied', limited, asy
   await page.raw.mouse.down();
   await page.raw.mouse.move(at.cursor.right - 1, y, { steps: 5 });
   await page.raw.mouse.up();
-  assert.equal(await page.evaluate(() => String(document.getSelection())), 'Zadej a,b: 3 4');
+  // What a copy of the selection holds (the browser's own reading of a selection may break it where
+  // the log's elements end).
+  const copied = await page.evaluate(() => new Promise((done) => {
+    window.addEventListener('copy', (event) => done(event.clipboardData.getData('text/plain')), { once: true });
+    document.execCommand('copy');
+  }));
+  assert.equal(copied, 'Zadej a,b: 3 4');
   await page.close();
 });
 
@@ -346,7 +461,16 @@ async function drawnColours(page) {
       buttonRing: style('#again').outlineColor, buttonRingStyle: style('#again').outlineStyle,
       stderrWeight: style('.stderr').fontWeight };
   });
-  return { ...typing, ...ended };
+  // An earlier run, dimmed, and the cursor once the screen itself has the focus (by Tab).
+  await page.press('Enter');
+  await waitForPrompt(page);
+  const later = await page.evaluate(() => {
+    const style = (selector) => getComputedStyle(document.querySelector(selector));
+    document.getElementById('screen').focus();
+    return { past: style('.run.past').color, scrollbars: style('.screen').colorScheme,
+      screenCursor: style('.cursor').backgroundColor };
+  });
+  return { ...typing, ...ended, ...later };
 }
 
 for (const scheme of ['light', 'dark']) {
@@ -359,12 +483,16 @@ for (const scheme of ['light', 'dark']) {
       'the terminal\'s focus ring against the page': [colours.ring, colours.page, 3],
       'the button\'s text against the button': [colours.buttonText, colours.button, 4.5],
       'the button\'s focus ring against the page': [colours.buttonRing, colours.page, 3],
+      'an earlier run\'s text against the screen': [colours.past, colours.screen, 4.5],
+      'the cursor, the screen having the focus, against the screen': [colours.screenCursor, colours.screen, 3],
     };
     for (const [what, [first, second, least]] of Object.entries(pairs)) {
       assert.ok(contrast(first, second) >= least, `${what}: ${first} on ${second}, ${contrast(first, second).toFixed(2)}:1`);
     }
     assert.notEqual(colours.ringStyle, 'none');
     assert.notEqual(colours.buttonRingStyle, 'none');
+    // The screen is dark in either scheme: its scroll bar is drawn dark too.
+    assert.equal(colours.scrollbars, 'dark');
     await page.close();
   });
 }
@@ -397,9 +525,11 @@ if (chromium) {
         paper: [style(document.body).backgroundColor, style(document.querySelector('.terminal')).backgroundColor],
         ink: [...screen.querySelectorAll('[data-kind]')].map((span) => style(span).color),
         whole: screen.scrollHeight <= screen.clientHeight,
+        rings: [style(document.querySelector('.terminal')).outlineStyle, style(document.activeElement).outlineStyle],
       };
     });
     for (const paper of printed.paper) assert.match(paper, /^rgb\(255, 255, 255\)$/);
+    assert.deepEqual(printed.rings, ['none', 'none'], 'a focus ring is printed');
     for (const ink of printed.ink) assert.ok(contrast(ink, 'rgb(255, 255, 255)') >= 7, `text ${ink} on white`);
     assert.ok(printed.whole, 'the screen is cut on paper');
     await page.close();

@@ -57,6 +57,8 @@ export async function missing(engine) {
 // options.scheme ('light' or 'dark', Chromium and Firefox): the colour scheme the reader prefers.
 // options.screenReader (Chromium and Firefox): the environment of a screen reader's session
 // (screen_reader.mjs), where the browser then runs in a window, its accessibility on.
+// options.clipboard (Chromium and Firefox): a page may write the clipboard (setClipboard), for a
+// paste by the keyboard's Ctrl+V.
 export async function launch(engine, options = {}) {
   if (engine === 'webkit') return launchWebKit(options);
   const { default: puppeteer } = await import('puppeteer-core');
@@ -66,6 +68,7 @@ export async function launch(engine, options = {}) {
     const prefs = options.language ? { 'intl.accept_languages': options.language } : {};
     if (options.scheme) prefs['layout.css.prefers-color-scheme.content-override'] = options.scheme === 'dark' ? 0 : 1;
     if (options.screenReader) prefs['accessibility.force_disabled'] = -1;
+    if (options.clipboard) prefs['dom.events.testing.asyncClipboard'] = true;
     browser = await puppeteer.launch({
       browser: 'firefox', executablePath: programs.firefox[0], extraPrefsFirefox: prefs,
       timeout: CALL_LIMIT_MS, protocolTimeout: CALL_LIMIT_MS,
@@ -98,6 +101,11 @@ export async function launch(engine, options = {}) {
       rmSync(profile, { recursive: true, force: true });
       throw error;
     }
+  }
+  if (options.clipboard && engine === 'chromium') {
+    const devtools = await browser.target().createCDPSession();
+    await devtools.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'] });
+    await devtools.detach();
   }
   return {
     engine,
@@ -135,11 +143,29 @@ function puppeteerPage(page) {
       await page.waitForFunction(fn, { timeout }, ...args);
     },
     type: (text) => page.keyboard.type(text),
+    // What a paste will then give the page (a browser launched with options.clipboard).
+    setClipboard: (text) => page.evaluate((copied) => navigator.clipboard.writeText(copied), text),
     async press(key, { control = false } = {}) {
       if (control) await page.keyboard.down('Control');
       await page.keyboard.press(key);
       if (control) await page.keyboard.up('Control');
     },
+    // A key held down for `repeats` repeats, then let go, as a keyboard sends it.
+    async hold(key, repeats) {
+      await page.keyboard.down(key);
+      for (let repeat = 0; repeat < repeats; repeat++) await page.keyboard.down(key);
+      await page.keyboard.up(key);
+    },
+    // A click (or, with count 2, the two clicks of a double click) at (x, y) in CSS pixels.
+    async click(x, y, { count = 1 } = {}) {
+      await page.mouse.move(x, y);
+      for (let click = 1; click <= count; click++) {
+        await page.mouse.down({ clickCount: click });
+        await page.mouse.up({ clickCount: click });
+      }
+    },
+    wheel: (x, y, deltaY) => page.mouse.move(x, y).then(() => page.mouse.wheel({ deltaY })),
+    resize: (width, height) => page.setViewport({ width, height }),
     screenshot: (path) => page.screenshot({ path }),
     close: () => page.close(),
   };
@@ -300,6 +326,33 @@ async function launchWebKit(options) {
         ? [{ type: 'keyDown', value: webDriverKeys.Control }, ...stroke(value),
           { type: 'keyUp', value: webDriverKeys.Control }]
         : stroke(value));
+    },
+    // WebDriver sends no repeats of a key held down: a held key is pressed once.
+    async hold(key) {
+      await page.press(key);
+    },
+    async click(x, y, { count = 1 } = {}) {
+      const pointer = (actions) => command('POST', '/actions',
+        { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+      const clicks = [];
+      for (let click = 0; click < count; click++) {
+        clicks.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+      }
+      await pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' }, ...clicks]);
+    },
+    // WebKitGTK's driver scrolls by no wheel: the page is scrolled where the pointer is, as a wheel
+    // would scroll it.
+    wheel: (x, y, deltaY) => evaluate((at) => {
+      const element = document.elementFromPoint(at.x, at.y);
+      const scrolled = element && element.closest('#screen');
+      if (scrolled) scrolled.scrollTop += at.deltaY;
+      else window.scrollBy(0, at.deltaY);
+    }, { x, y, deltaY }),
+    async resize(width, height) {
+      // The window's size, so that its viewport is width × height.
+      const inner = await evaluate(() => ({ width: innerWidth, height: innerHeight, outerWidth, outerHeight }));
+      await command('POST', '/window/rect', { width: width + inner.outerWidth - inner.width,
+        height: height + inner.outerHeight - inner.height });
     },
     async screenshot(path) {
       writeFileSync(path, Buffer.from(await command('GET', '/screenshot'), 'base64'));

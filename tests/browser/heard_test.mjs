@@ -1,16 +1,18 @@
-// The page as a blind user hears it: Orca with its default settings (screen_reader.mjs), the page
-// in Firefox ESR or Chromium, opened from a server and from the disk, in English and in Czech, and
-// keys typed into the browser's window as a keyboard types them.  What Orca says must be what the
-// user needs:
+// The page as a blind user hears it and reads it in braille: Orca with its default settings
+// (screen_reader.mjs), the page in Firefox ESR or Chromium, opened from a server and from the disk,
+// in English and in Czech, and keys typed into the browser's window as a keyboard types them.  What
+// Orca says must be what the user needs:
 // - at load, the prompt is the first thing heard from inside the page (after, at most, its name);
 // - each key typed is echoed once, by the screen reader alone;
-// - each line the program writes is heard once;
+// - each line the program writes is heard once, whether the input was typed or pasted;
 // - the end of a run is heard once, within 3 s of the Enter that ended it, where the focus is;
 // - a failure report is heard once, then how the run ended, once;
 // - after "Run again" the keys go to the program with no mode switch asked of the user;
-// - the screen's lines can be read back in browse mode.
+// - the screen's lines can be read back in browse mode, the answer's from the text box at once;
+// and the braille display shows the prompt, the line as it is typed, key by key, and the answer.
 // Every session hears the first run through its end; one a browser goes on through "Run again", a
-// failure and reading back.  A failure shows everything Orca said, in order, with its times.
+// failure and reading back, the other through a pasted dialogue, "Run again" and reading the answer
+// back.  A failure shows everything Orca said and showed, in order, with its times.
 //
 //   node heard_test.mjs --browser chromium|firefox --page PAGE.html
 //
@@ -44,6 +46,8 @@ const engine = options.browser;
 const sessions = engine === 'firefox'
   ? [{ language: 'en-US', from: 'server', whole: true }, { language: 'cs-CZ', from: 'disk', whole: false }]
   : [{ language: 'cs-CZ', from: 'disk', whole: true }, { language: 'en-US', from: 'server', whole: false }];
+// The line pasted in one go: the numbers and the Enter that ends the run.
+const PASTED = '3 4\n\n';
 // What one session may take, what one step may wait for Orca, and how soon the end of a run must
 // be heard after the Enter that ended it.
 const SESSION_LIMIT_MS = 150_000;
@@ -77,20 +81,29 @@ after(async () => {
   await reader?.stop();
 });
 
-// A record of one session for a failure's message: Orca's utterances and the session's steps, in
-// the order of their times.
+// A record of one session for a failure's message: Orca's utterances, the braille display's lines
+// and the session's steps, in the order of their times.
 function transcript(steps, from) {
   const lines = reader.speech().filter((utterance) => utterance.start >= from)
     .map((utterance) => [utterance.start, spoken([utterance])]);
+  for (const { at, text: shown } of reader.braille()) {
+    if (at >= from) lines.push([at, `  ${at.toFixed(2)} s braille ${JSON.stringify(shown)}`]);
+  }
   for (const [at, step] of steps) lines.push([at, `>>> ${at.toFixed(2)} s ${step}`]);
   return lines.sort((a, b) => a[0] - b[0]).map(([, line]) => line).join('\n');
 }
 
+// A braille line as the text it shows: Orca marks a text field's end with "$l", and the cells'
+// spaces run together.
+const brailleText = (line) => line.replace(/\s*\$l$/, '').replace(/\s+/g, ' ').trim();
+
 for (const session of sessions) {
-  const name = `${session.language}, from the ${session.from}${session.whole ? ', through a failure and reading back' : ''}`;
+  const name = `${session.language}, from the ${session.from}, ${session.whole ? 'through a failure and reading back'
+    : 'through a pasted dialogue and reading the answer back'}`;
   test(`Orca hears the page in ${engine}: ${name}`, { timeout: SESSION_LIMIT_MS }, async () => {
     const words = pageWords(session.language);
-    const browser = await launch(engine, { screenReader: reader.environment, language: session.language });
+    const browser = await launch(engine, { screenReader: reader.environment, language: session.language,
+      clipboard: !session.whole });
     const page = await browser.newPage();
     const steps = [];
     const began = reader.now();
@@ -99,9 +112,11 @@ for (const session of sessions) {
       steps.push([reader.now(), what]);
       return reader.keys(...strokes);
     };
-    // Orca's utterances from the page between two times, as plain text.
+    // Orca's utterances from the page between two times, as plain text; and the braille lines.
     const saidBetween = (from, to = Infinity) => reader.speech()
       .filter((utterance) => utterance.start >= from && utterance.start < to && fromThePage(utterance)).map(text);
+    const shownBetween = (from, to = Infinity) => reader.braille()
+      .filter(({ at }) => at >= from && at < to).map(({ text: shown }) => brailleText(shown));
     try {
       await page.raw.bringToFront();
       reader.focusWindow(browser.pid);
@@ -118,27 +133,30 @@ for (const session of sessions) {
       const atLoad = saidBetween(opened).filter((said) => said !== 'return');
       assert.ok(atLoad[0].startsWith(PROMPT), `the first thing heard from the page is ${JSON.stringify(atLoad[0])}`);
       assert.equal(atLoad.filter((said) => said.includes(PROMPT)).length, 1, 'the prompt is heard once');
+      assert.ok(shownBetween(opened).includes(PROMPT), `the braille display at load: ${JSON.stringify(shownBetween(opened))}`);
 
-      // A line typed and sent: each key echoed once, the answer heard once, the line never again.
+      if (!session.whole) {
+        await pastedDialogue(words, step, saidBetween, page);
+        await answerReadBack(words, step, saidBetween);
+        return;
+      }
+
+      // A line typed and sent: each key echoed once, and shown in braille as it is typed; the answer
+      // heard once and shown, the line never again.
       const typed = await step('"3 4" typed', { text: '3 4' });
       const entered = await step('Enter', { key: 'Return' });
       await reader.hear('the answer', (utterance) => text(utterance).includes('-1.33'), { from: entered, limit: STEP_LIMIT_S });
       await reader.quiet();
       assert.deepEqual(saidBetween(typed, entered), ['3', 'space', '4'], 'the keys typed');
       assert.deepEqual(saidBetween(entered), ['return', 'x = -1.33'], 'after the Enter');
+      const whileTyped = shownBetween(typed, entered);
+      for (const line of [`${PROMPT} 3`, `${PROMPT} 3 4`]) {
+        assert.ok(whileTyped.includes(line), `the braille display while "3 4" was typed: ${JSON.stringify(whileTyped)}`);
+      }
+      assert.ok(shownBetween(entered).includes('x = -1.33'), `the braille display after the Enter: ${JSON.stringify(shownBetween(entered))}`);
 
       // The Enter that ends the run: the end heard once, soon, from the button that has the focus.
-      const ended = await step('Enter', { key: 'Return' });
-      const end = await reader.hear('the end of the run', (utterance) => text(utterance) === words.ended(0),
-        { from: ended, limit: STEP_LIMIT_S });
-      await reader.quiet();
-      assert.ok(end.start - ended <= END_HEARD_WITHIN_S,
-        `the end was heard ${(end.start - ended).toFixed(2)} s after the Enter`);
-      const atEnd = saidBetween(ended).filter((said) => said !== 'return');
-      assert.equal(atEnd.length, 2, `after the Enter that ended the run: ${JSON.stringify(atEnd)}`);
-      assert.ok(atEnd[0].startsWith(words.again), `the focus heard at the end: ${JSON.stringify(atEnd[0])}`);
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
-      if (!session.whole) return;
+      await endOfRun(words, step, saidBetween, page, words.done);
 
       // "Run again", with Space: the prompt heard once, and the keys go to the program at once.
       const again = await step('Space', { key: 'space' });
@@ -151,13 +169,13 @@ for (const session of sessions) {
       // A failure: its report heard once, then the end, once.
       const typedWrong = await step('"1e 2" typed', { text: '1e 2' });
       const failed = await step('Enter', { key: 'Return' });
-      await reader.hear('the end of the run', (utterance) => text(utterance) === words.ended(1), { from: failed, limit: STEP_LIMIT_S });
+      await reader.hear('the end of the run', (utterance) => text(utterance) === words.failed, { from: failed, limit: STEP_LIMIT_S });
       await reader.quiet();
       assert.deepEqual(saidBetween(typedWrong, failed), ['1', 'e', 'space', '2'], 'the keys typed after "Run again"');
       const atFailure = saidBetween(failed).filter((said) => said !== 'return');
       assert.ok(atFailure[0].startsWith(words.again), `the focus heard at the failure: ${JSON.stringify(atFailure[0])}`);
       assert.match(atFailure.slice(1).join(' '), new RegExp(`^${escape(words.errorOutput)}Exception EInOutError in module ` +
-        `rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escape(words.ended(1))}$`), 'the report, then the end');
+        `rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escape(words.failed)}$`), 'the report, then the end');
 
       // Reading back in browse mode, a line at a time upwards from the button: the report and the
       // line that caused it.
@@ -177,6 +195,53 @@ for (const session of sessions) {
       await browser.close();
     }
   });
+}
+
+// The Enter that ends the run: the end heard once, soon, from the button that takes the focus, and
+// shown in braille.
+async function endOfRun(words, step, saidBetween, page, endWords) {
+  const ended = await step('Enter', { key: 'Return' });
+  const end = await reader.hear('the end of the run', (utterance) => text(utterance) === endWords,
+    { from: ended, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  assert.ok(end.start - ended <= END_HEARD_WITHIN_S,
+    `the end was heard ${(end.start - ended).toFixed(2)} s after the Enter`);
+  const atEnd = saidBetween(ended).filter((said) => said !== 'return');
+  assert.equal(atEnd.length, 2, `after the Enter that ended the run: ${JSON.stringify(atEnd)}`);
+  assert.ok(atEnd[0].startsWith(words.again), `the focus heard at the end: ${JSON.stringify(atEnd[0])}`);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+}
+
+// A dialogue pasted in one go, the numbers and the last Enter, by Ctrl+V: the answer is heard once,
+// with the end, from "Run again"; nothing is heard twice.
+async function pastedDialogue(words, step, saidBetween, page) {
+  await page.setClipboard(PASTED);
+  const pasted = await step('Ctrl+V: "3 4", Enter, Enter pasted', { key: 'ctrl+v' });
+  await reader.hear('the end of the run', (utterance) => text(utterance).endsWith(words.done),
+    { from: pasted, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  const heard = saidBetween(pasted).filter((said) => !/^((left |right )?control|v)$/i.test(said));  // the keys' echo
+  assert.ok(heard[0].startsWith(words.again), `the focus heard after the paste: ${JSON.stringify(heard)}`);
+  assert.equal(heard.slice(1).join(' '), `x = -1.33 ${words.done}`, 'after the paste: the answer, then the end');
+}
+
+// "Run again" (Space), a line typed and sent, and browse mode's Up from the text box at once: the
+// line above it, the answer, is read.
+async function answerReadBack(words, step, saidBetween) {
+  const again = await step('Space', { key: 'space' });
+  await reader.hear('the prompt', (utterance) => text(utterance).startsWith(PROMPT), { from: again, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  await step('"0 5" typed', { text: '0 5' });
+  const entered = await step('Enter', { key: 'Return' });
+  await reader.hear('the answer', (utterance) => text(utterance).includes('Zadne reseni'), { from: entered, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  const browse = await step('Orca+A: browse mode', { key: 'Insert+a' });
+  await reader.hear('browse mode', (utterance) => text(utterance) === 'Browse mode', { from: browse, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  const up = await step('Up', { key: 'Up' });
+  await reader.hear('a line', () => true, { from: up, limit: STEP_LIMIT_S });
+  await reader.quiet({ still: 0.8 });
+  assert.deepEqual(saidBetween(up), ['Zadne reseni'], 'the line above the text box, read back at once');
 }
 
 function escape(literal) {

@@ -6,29 +6,53 @@ import { test } from 'node:test';
 import { actionFor, applyText, withoutLastCharacter } from '../../web/line_editor.js';
 import { SentLines } from '../../web/sent_lines.js';
 
-const key = (name, modifiers = {}) => ({ type: 'keydown', key: name, ctrlKey: false, altKey: false,
-  metaKey: false, isComposing: false, ...modifiers });
+// A keydown as the terminal describes it; `code` is the physical key, as on a US layout.
+const key = (name, modifiers = {}) => ({ type: 'keydown', key: name, code: '', ctrlKey: false, altKey: false,
+  metaKey: false, composing: false, heldFromElsewhere: false, selected: false, ...modifiers });
+const ctrl = (name, code, more = {}) => key(name, { ctrlKey: true, code, ...more });
 const input = (inputType, data = null) => ({ type: 'beforeinput', inputType, data });
 const paste = (text) => ({ type: 'paste', text });
-const typing = { place: 'keyboard', accepting: true };
-const ended = { place: 'keyboard', accepting: false };
+const typing = { place: 'textBox', accepting: true };
+const ended = { place: 'textBox', accepting: false };
 const onScreen = { place: 'screen', accepting: true };
 
 const NATIVE = { kind: 'native' };
 const IGNORE = { kind: 'ignore' };
 const ENTER = { kind: 'enter' };
 const END = { kind: 'end-of-input' };
+const INTERRUPT = { kind: 'interrupt' };
 
 const actions = [
   // The terminal's own keys.
   ['Enter sends the line', key('Enter'), typing, ENTER],
-  ['Shift+Enter sends it too', key('Enter', { shiftKey: true }), typing, ENTER],
-  ['Ctrl+D ends the input', key('d', { ctrlKey: true }), typing, END],
-  ['Ctrl+D with Caps Lock too', key('D', { ctrlKey: true }), typing, END],
-  ['Ctrl+D on a Cyrillic layout, by the key', key('\u0432', { ctrlKey: true, code: 'KeyD' }), typing, END],
-  ['Ctrl+D on a Greek layout, by the key', key('\u03b4', { ctrlKey: true, code: 'KeyD' }), typing, END],
-  ['Ctrl with the D of another layout\'s key is not Ctrl+D', key('\u0432', { ctrlKey: true, code: 'KeyF' }),
-    typing, NATIVE],
+  ['Ctrl+D ends the input', ctrl('d', 'KeyD'), typing, END],
+  ['Ctrl+D with Caps Lock too', ctrl('D', 'KeyD'), typing, END],
+  // Ctrl with a letter: the letter the layout makes, where it makes a Latin one; else the letter a
+  // US keyboard has on that key.
+  ['Ctrl+D on Dvorak, where the key of a US E makes D', ctrl('d', 'KeyE'), typing, END],
+  ['Ctrl on Dvorak\'s key where a US keyboard has D, which makes E, is not Ctrl+D', ctrl('e', 'KeyD'), typing, NATIVE],
+  ['Ctrl on Colemak\'s key where a US keyboard has D, which makes S', ctrl('s', 'KeyD'), typing, NATIVE],
+  ['Ctrl on Workman\'s key where a US keyboard has D, which makes H', ctrl('h', 'KeyD'), typing, NATIVE],
+  ['Ctrl+D on Colemak, where the key of a US G makes D', ctrl('d', 'KeyG'), typing, END],
+  ['Ctrl+D on a Cyrillic layout, by the key', ctrl('\u0432', 'KeyD'), typing, END],
+  ['Ctrl+D on a Greek layout, by the key', ctrl('\u03b4', 'KeyD'), typing, END],
+  ['Ctrl with the D of another layout\'s key is not Ctrl+D', ctrl('\u0432', 'KeyF'), typing, NATIVE],
+  ['Ctrl+C with nothing selected interrupts the program', ctrl('c', 'KeyC'), typing, INTERRUPT],
+  ['Ctrl+C on Dvorak, where the key of a US I makes C', ctrl('c', 'KeyI'), typing, INTERRUPT],
+  ['Ctrl+C on a Cyrillic layout, by the key', ctrl('\u0441', 'KeyC'), typing, INTERRUPT],
+  ['Ctrl+C with text selected copies it', ctrl('c', 'KeyC', { selected: true }), typing, NATIVE],
+  ['Ctrl+C once the run has ended is the browser\'s', ctrl('c', 'KeyC'), ended, NATIVE],
+  ['Ctrl+C on the screen interrupts the program', ctrl('c', 'KeyC'), onScreen, INTERRUPT],
+  ['Ctrl+C on the screen with text selected copies it', ctrl('c', 'KeyC', { selected: true }), onScreen, NATIVE],
+  // An input method's keys, and the Enter that ends its composition, are its own: the terminal says
+  // so (`composing`) for Safari's Enter with the keyCode 229 right after a composition's end.  A
+  // phone's Return, a keydown of Enter with the keyCode 229 and no composition ended, is Enter.
+  ['an input method\'s Enter is its own', key('Enter', { composing: true }), typing, NATIVE],
+  ['an input method\'s Enter on the screen is its own', key('Enter', { composing: true }), onScreen, NATIVE],
+  // A key held down since before the terminal had the focus (Enter held on "Run again") types
+  // nothing when it repeats.
+  ['Enter held since before the text box had the focus', key('Enter', { heldFromElsewhere: true }), typing, IGNORE],
+  ['a letter held since before the screen had the focus', key('3', { heldFromElsewhere: true }), onScreen, IGNORE],
   ['pasted text goes in as typed', paste('1\n2'), typing, { kind: 'insert', text: '1\n2' }],
   ['dropped text with a line end goes in as typed', input('insertFromDrop', '3 4\n'), typing,
     { kind: 'insert', text: '3 4\n' }],
@@ -39,8 +63,7 @@ const actions = [
   ['Home moves its caret', key('Home'), typing, NATIVE],
   ['typed text without a line end', input('insertText', '3 4'), typing, NATIVE],
   ['a deletion', input('deleteContentBackward'), typing, NATIVE],
-  ['an input method\'s Enter is its own', key('Enter', { isComposing: true }), typing, NATIVE],
-  ['Ctrl+C copies', key('c', { ctrlKey: true }), typing, NATIVE],
+  ['Ctrl+V is the browser\'s', ctrl('v', 'KeyV'), typing, NATIVE],
   ['Alt+Enter is the browser\'s', key('Enter', { altKey: true }), typing, NATIVE],
   ['Cmd+D is the browser\'s', key('d', { metaKey: true }), typing, NATIVE],
   ['a paste the browser gives no text of', paste(null), typing, NATIVE],
@@ -57,17 +80,15 @@ const actions = [
   ['a character on the screen goes to the line', key('3'), onScreen,
     { kind: 'to-line', then: { kind: 'insert', text: '3' } }],
   ['Enter on the screen sends the line', key('Enter'), onScreen, { kind: 'to-line', then: ENTER }],
-  ['Ctrl+D on the screen ends the input', key('d', { ctrlKey: true }), onScreen,
-    { kind: 'to-line', then: END }],
+  ['Ctrl+D on the screen ends the input', ctrl('d', 'KeyD'), onScreen, { kind: 'to-line', then: END }],
   ['Backspace on the screen takes back a character', key('Backspace'), onScreen,
     { kind: 'to-line', then: { kind: 'insert', text: String.fromCharCode(0x7f) } }],
   ['Tab on the screen moves the focus', key('Tab'), onScreen, NATIVE],
-  ['Ctrl+C on the screen copies', key('c', { ctrlKey: true }), onScreen, NATIVE],
   ['a character on the screen after the end is the browser\'s', key('3'), { place: 'screen', accepting: false },
     NATIVE],
   // Once the program has ended, nothing typed goes anywhere; scrolling still works.
   ['Enter after the end', key('Enter'), ended, IGNORE],
-  ['Ctrl+D after the end', key('d', { ctrlKey: true }), ended, IGNORE],
+  ['Ctrl+D after the end', ctrl('d', 'KeyD'), ended, IGNORE],
   ['a paste after the end', paste('1 2\n'), ended, IGNORE],
   ['PageUp after the end', key('PageUp'), ended, { kind: 'scroll', by: 'page', direction: -1 }],
 ];
@@ -135,14 +156,15 @@ test('one line a read, however many were sent ahead', async () => {
 test('a read waits for a line to be sent', async () => {
   const lines = new SentLines();
   let got = null;
+  assert.ok(!lines.hasLine);
   const pending = lines.read(128).then((bytes) => (got = decode(bytes)));
   await Promise.resolve();
   assert.equal(got, null);
-  assert.ok(lines.waiting);
   lines.send('12\n');
   await pending;
   assert.equal(got, '12\n');
-  assert.ok(!lines.waiting);
+  lines.send('3\n');
+  assert.ok(lines.hasLine, 'a line sent ahead waits for the next read');
 });
 
 test('a line longer than a read is taken in parts, in order, as UTF-8', async () => {
@@ -152,16 +174,26 @@ test('a line longer than a read is taken in parts, in order, as UTF-8', async ()
   assert.deepEqual(await reads(lines, 4, 3), ['abc', 'def', 'g\n', '\u010d\n']);
 });
 
-test('what was sent and not read is gone after discard', async () => {
+test('closed, the queue ends the read that waits and every later one, and takes nothing more', async () => {
   const lines = new SentLines();
-  lines.send('1\n');
-  lines.discard();
+  const waiting = lines.read(128);
+  const reason = new Error('interrupted');
+  lines.close(reason);
+  await assert.rejects(waiting, (error) => error === reason);
   lines.send('3\n');
-  assert.deepEqual(await reads(lines, 1), ['3\n']);
+  assert.ok(!lines.hasLine);
+  await assert.rejects(lines.read(128), (error) => error === reason);
 });
 
-test('one read at a time', () => {
+test('closed, what was sent and not read is dropped', async () => {
+  const lines = new SentLines();
+  lines.send('1\n');
+  lines.close(new Error('ended'));
+  assert.ok(!lines.hasLine);
+});
+
+test('one read at a time', async () => {
   const lines = new SentLines();
   lines.read(1);
-  assert.throws(() => lines.read(1), /one read at a time/);
+  await assert.rejects(lines.read(1), /one read at a time/);
 });

@@ -12,7 +12,9 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import vm from 'node:vm';
 import { bundleScript, esbuildTargets } from '../../tools/page/script.mjs';
-import { asciiMarkup, fillTemplate, inlineText } from '../../tools/page/template.mjs';
+import {
+  asciiMarkup, fillTemplate, inlineText, licenceMarkup, shortCommit,
+} from '../../tools/page/template.mjs';
 
 const { values: options } = parseArgs({ options: { esbuild: { type: 'string', default: 'esbuild' } } });
 const browserslist = fileURLToPath(new URL('../../web/.browserslistrc', import.meta.url));
@@ -127,4 +129,14 @@ test('inline text that cannot break its element goes in as it is', () => {
 test('the markup goes out in ASCII, every other character as a reference to it', () => {
   assert.equal(asciiMarkup('<p title="a\u00b7x">b\u011b\u017e\u00ed \u{1F600}</p>'),
     '<p title="a&#183;x">b&#283;&#382;&#237; &#128512;</p>');
+});
+
+test('the footer names a commit by its first 12 digits, and a build by what it says', () => {
+  assert.equal(shortCommit('0123456789abcdef0123456789abcdef01234567'), '0123456789ab');
+  assert.equal(shortCommit('unknown'), 'unknown');
+});
+
+test('the licence goes into the page as paragraphs that wrap, escaped', () => {
+  assert.equal(licenceMarkup('MIT <License>\r\n\r\nCopyright "us"\n\nPermission is\n  granted & so on\n'),
+    '<p>MIT &lt;License&gt;</p>\n<p>Copyright &quot;us&quot;</p>\n<p>Permission is granted &amp; so on</p>');
 });

@@ -13,13 +13,13 @@ export const PROMPT = 'Zadej a,b: ';
 const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 
 // The released `module` under node with `input` on a pipe, what the page must show: its output and
-// error text with the terminal's line ends, and its exit code.  A run that has not ended in 10 s is
-// stopped and fails, naming its input.
-export function referenceRun(module, input) {
+// error text with the terminal's line ends (with { bytes: true }, as the bytes it wrote, CR LF and
+// all), and its exit code.  A run that has not ended in 10 s is stopped and fails, naming its input.
+export function referenceRun(module, input, { bytes = false } = {}) {
   const run = spawnSync(process.execPath, [launcher, '--module', module], { input, timeout: 10_000 });
   if (run.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${run.error.message}`);
-  const lines = (bytes) => bytes.toString('latin1').replace(/\r\n/g, '\n');
-  return { stdout: lines(run.stdout), stderr: lines(run.stderr), code: run.status };
+  const text = (written) => (bytes ? written.toString('latin1') : written.toString('latin1').replace(/\r\n/g, '\n'));
+  return { stdout: text(run.stdout), stderr: text(run.stderr), code: run.status };
 }
 
 // Keys as a terminal user presses them: "\n" is Enter, "\b" Backspace, "\x04" Ctrl+D; the rest is
@@ -57,18 +57,21 @@ export function paste(page, text) {
 const abridged = (text) => JSON.stringify(text.length > 400 ? `…${text.slice(-400)}` : text) +
   (text.length > 400 ? ` (${text.length} characters)` : '');
 
-// What the screen shows (the log and the line being typed, without what only a screen reader
-// hears), each stream's part of it, and the status.
+// What the screen shows of the current run (its part of the log and the line being typed, without
+// what only a screen reader hears), each stream's part of it, the whole log with the earlier runs,
+// and the status.
 export function screen(page) {
   return page.evaluate(() => {
     const shown = (element) => {
       const copy = element.cloneNode(true);
-      copy.querySelectorAll('.stream-label').forEach((label) => label.remove());
+      copy.querySelectorAll('.label').forEach((label) => label.remove());
       return copy.textContent;
     };
-    const element = document.getElementById('screen');
-    const of = (kind) => [...element.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('');
-    return { text: shown(element), stdout: of('stdout'), stderr: of('stderr'),
+    const runs = document.querySelectorAll('#log .run');
+    const run = runs[runs.length - 1];
+    const of = (kind) => (run ? [...run.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('') : '');
+    return { text: (run ? shown(run) : '') + shown(document.getElementById('line')), stdout: of('stdout'),
+      stderr: of('stderr'), all: shown(document.getElementById('screen')), runs: runs.length,
       status: document.getElementById('status').textContent };
   });
 }
@@ -87,19 +90,26 @@ export async function waitUntil(page, what, fn, args = [], limit = WAIT_MS) {
   }
 }
 
-// Waits for the screen to show `text`.
+// Waits for the screen to show `text` for the current run, with the line being typed.
 export function waitForScreen(page, text) {
   return waitUntil(page, `the screen to show ${abridged(text)}`, (expected) => {
-    const copy = document.getElementById('screen').cloneNode(true);
-    copy.querySelectorAll('.stream-label').forEach((label) => label.remove());
-    return copy.textContent === expected;
+    const shown = (element) => {
+      const copy = element.cloneNode(true);
+      copy.querySelectorAll('.label').forEach((label) => label.remove());
+      return copy.textContent;
+    };
+    const runs = document.querySelectorAll('#log .run');
+    const run = runs[runs.length - 1];
+    return (run ? shown(run) : '') + shown(document.getElementById('line')) === expected;
   }, [text]);
 }
 
+// Waits for the run to end whole, and resolves with its exit code (NaN for a run that was stopped).
 export async function waitForExit(page) {
   await waitUntil(page, 'the run to end',
-    () => document.getElementById('status').dataset.exitCode !== undefined);
-  return Number(await exitCode(page));
+    () => document.getElementById('status').dataset.end !== undefined);
+  const code = await exitCode(page);
+  return code === undefined || code === null ? NaN : Number(code);
 }
 
 // Resolves once the page has drawn the frame after now, and the task after it has run.
@@ -111,5 +121,5 @@ export function nextFrame(page) {
 // takes the focus once the frame that shows the prompt is drawn, focused.
 export async function waitForPrompt(page, screenText = PROMPT) {
   await waitForScreen(page, screenText);
-  await waitUntil(page, 'the text box to take the focus', () => document.activeElement.id === 'keyboard');
+  await waitUntil(page, 'the text box to take the focus', () => document.activeElement.id === 'text-box');
 }

@@ -3,7 +3,8 @@
 // the released module under node on a pipe, the reference: the page must show exactly the bytes that
 // run writes, standard output and standard error apart, and end with its exit code.  Every dialogue
 // runs twice: with the page served over HTTP, and opened from the disk (file://).  Beside them: the
-// page's policy at work, the keys that scroll the screen, and what a phone's keyboard is asked for.
+// page's policy at work, the keys that scroll the screen, what a phone's keyboard and an input method
+// send, a run stopped by Stop and by Ctrl+C, and runs kept one below the other.
 // Every test has a time limit of its own, and a wait that runs out says what the screen and the
 // status showed.
 //
@@ -154,17 +155,189 @@ test('the report on standard error is marked for the eye and for a screen reader
   assert.ok(Number(marks.error[1]) >= 700 && Number(marks.output[1]) < 700,
     `standard error's weight is ${marks.error[1]}, standard output's ${marks.output[1]}`);
   assert.equal(marks.role, 'log');
-  assert.match(marks.status, /exit code 1\b/);
+  assert.equal(marks.status, 'Stopped with an error, shown above.');
   await page.close();
 });
 
-test('running again, from the keyboard alone', limited, async () => {
+// What the page shows of each run, beyond the screen: the status as the run goes on and as it ended,
+// and which of Stop and "Run again" is there.
+const controls = (page) => page.evaluate(() => ({
+  status: document.getElementById('status').textContent,
+  stop: !document.getElementById('stop').hidden,
+  again: !document.getElementById('again').hidden,
+  focus: document.activeElement.id,
+  busy: document.documentElement.hasAttribute('aria-busy'),
+}));
+
+test('running again, from the keyboard alone: the last run stays above the new one', limited, async () => {
   const page = await openPage();
   await expectDialogue(page, dialogues[1]);
   // The button has the focus when the run ends: Enter presses it.
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+  assert.deepEqual(await controls(page), { status: 'Done.', stop: false, again: true, focus: 'again', busy: false });
   await page.press('Enter');
   await expectDialogue(page, dialogues[0]);
+  const seen = await screen(page);
+  assert.equal(seen.runs, 2);
+  assert.equal(seen.all, 'Zadej a,b: 0 5\nZadne reseni\n\nZadej a,b: 3 4\nx =  -1.33\n\n');
+  await page.close();
+});
+
+test('the status says what the program waits for, with Stop beside it', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
+  assert.deepEqual(await controls(page),
+    { status: 'Type a and b, then press Enter.', stop: true, again: false, focus: 'text-box', busy: false });
+  // "3,4" is one token: the program reads on for the second.
+  await press(page, '3,4\n');
+  await waitForScreen(page, 'Zadej a,b: 3,4\n');
+  assert.equal((await controls(page)).status,
+    'Waiting for more input: type it and press Enter, or press Stop (Ctrl+C).');
+  await press(page, '0 7\n');
+  await waitForScreen(page, `Zadej a,b: 3,4\n0 7\n${reference('3,4\n0\n').stderr}`);
+  assert.equal(await waitForExit(page), 1);
+  assert.equal((await controls(page)).status, 'Stopped with an error, shown above.');
+
+  await page.press('Enter');
+  await waitForPrompt(page);
+  await press(page, '3 4\n');
+  await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
+  assert.equal((await controls(page)).status, 'Press Enter to end.');
+  await page.close();
+});
+
+// A run stopped as a terminal's interrupt stops it: the screen shows what was typed and "^C", the
+// status that it was stopped, and "Run again" has the focus; the earlier runs stay.
+const stops = [
+  ['Ctrl+C', (page) => page.press('c', { control: true })],
+  ['Stop', (page) => page.evaluate(() => document.getElementById('stop').click())],
+];
+for (const [how, stopIt] of stops) {
+  test(`${how} stops a run that waits for more input`, limited, async () => {
+    const page = await openPage();
+    await waitForPrompt(page);
+    await press(page, '3,4\n5');
+    await waitForScreen(page, 'Zadej a,b: 3,4\n5');
+    await stopIt(page);
+    assert.ok(Number.isNaN(await waitForExit(page)), 'the stopped run has an exit code');
+    assert.equal((await screen(page)).text, 'Zadej a,b: 3,4\n5^C\n');
+    assert.equal(await page.evaluate(() => document.getElementById('status').dataset.end), 'interrupted');
+    assert.deepEqual(await controls(page), { status: 'Stopped.', stop: false, again: true, focus: 'again', busy: false });
+    await page.press('Enter');
+    await expectDialogue(page, dialogues[0]);
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  });
+}
+
+test('Ctrl+C with text selected copies it and stops nothing', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await press(page, '3 4');
+  await page.evaluate(() => document.getElementById('text-box').setSelectionRange(0, 1));
+  await page.press('c', { control: true });
+  await nextFrame(page);
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'running');
+  await page.close();
+});
+
+// However fast "Run again" is pressed, one run starts.  A second press that lands on the new run is
+// that run's: an Enter sends it an empty line, as at any prompt; a click's second click, on Stop,
+// which takes the button's place, stops nothing.
+const presses = [
+  ['pressed twice with Enter', async (page) => {
+    await page.press('Enter');
+    await page.press('Enter');
+  }, 'Zadej a,b: \n'],
+  ['clicked twice at once', (page) => page.evaluate(() => {
+    const again = document.getElementById('again');
+    again.click();
+    again.click();
+  }), 'Zadej a,b: '],
+  ['clicked, then Enter', async (page) => {
+    await page.evaluate(() => document.getElementById('again').click());
+    await page.press('Enter');
+  }, 'Zadej a,b: \n'],
+];
+for (const [how, pressIt, shown] of presses) {
+  test(`"Run again" ${how} starts one run`, limited, async () => {
+    const page = await openPage();
+    await expectDialogue(page, dialogues[1]);
+    await pressIt(page);
+    await waitForScreen(page, shown);
+    assert.equal((await screen(page)).runs, 2);
+    await press(page, '3 4\n');
+    await waitForScreen(page, `${shown}3 4\nx =  -1.33\n`);
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  });
+}
+
+if (puppeteerDriven) {
+  test('"Run again" double-clicked starts one run, and the second click stops nothing', limited, async () => {
+    const page = await openPage();
+    await expectDialogue(page, dialogues[1]);
+    const box = await page.raw.$eval('#again', (button) => {
+      const { x, y, width, height } = button.getBoundingClientRect();
+      return { x: x + width / 2, y: y + height / 2 };
+    });
+    // The second click lands a frame after the first, on Stop (each browser counts it as it does).
+    await page.raw.mouse.move(box.x, box.y);
+    await page.raw.mouse.down({ clickCount: 1 });
+    await page.raw.mouse.up({ clickCount: 1 });
+    await nextFrame(page);
+    await page.raw.mouse.down({ clickCount: 2 });
+    await page.raw.mouse.up({ clickCount: 2 });
+    await nextFrame(page);
+    assert.deepEqual(await controls(page), { status: 'Type a and b, then press Enter.', stop: true, again: false,
+      focus: 'text-box', busy: false });
+    assert.equal((await screen(page)).runs, 2);
+    await page.close();
+  });
+}
+
+test('a report stays on the screen when the next run begins', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await press(page, 'abc 1\n');
+  assert.equal(await waitForExit(page), 1);
+  await page.press('Enter');  // the Enter the intro asks for, here "Run again"
+  await waitForPrompt(page);
+  const seen = await screen(page);
+  assert.equal(seen.all, `Zadej a,b: abc 1\n${reference('abc 1\n').stderr}Zadej a,b: `);
+  const earlier = await page.evaluate(() => document.querySelector('#log .run.past .run-label').textContent);
+  assert.equal(earlier, 'Earlier run: ');
+  await page.close();
+});
+
+// A click on the screen scrolled back keeps it where it is, and gives the text box the keys only
+// while the program takes them.
+test('a click on the screen keeps its scroll, and after the end focuses nothing', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await paste(page, `3 4\n\n${'1 2 3 4 5 6 7 8 9\n'.repeat(30)}`);
+  assert.equal(await waitForExit(page), 0);
+  await page.press('Enter');
+  await waitForPrompt(page);
+  await press(page, '3,4\n');
+  await waitForScreen(page, 'Zadej a,b: 3,4\n');
+  await nextFrame(page);
+  const scrolled = await page.evaluate(() => {
+    const element = document.getElementById('screen');
+    element.scrollTop = 0;
+    return element.scrollTop;
+  });
+  assert.equal(scrolled, 0);
+  await page.evaluate(() => document.getElementById('text-box').blur());
+  await page.evaluate(() => document.getElementById('screen').dispatchEvent(new MouseEvent('click', { bubbles: true })));
+  await nextFrame(page);
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.getElementById('screen').scrollTop]),
+    ['text-box', 0]);
+  await page.press('c', { control: true });
+  await waitForExit(page);
+  await page.evaluate(() => document.getElementById('screen').dispatchEvent(new MouseEvent('click', { bubbles: true })));
+  await nextFrame(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'again', 'the click moved the focus');
   await page.close();
 });
 
@@ -174,8 +347,8 @@ test('running again, from the keyboard alone', limited, async () => {
 test('the text box asks a phone\'s keyboard for plain text, and Return sends the line', limited, async () => {
   const page = await openPage();
   await waitForPrompt(page);
-  const keyboard = await page.evaluate(() => {
-    const box = document.getElementById('keyboard');
+  const textBox = await page.evaluate(() => {
+    const box = document.getElementById('text-box');
     const attributes = {};
     for (const name of ['autocapitalize', 'autocorrect', 'autocomplete', 'spellcheck', 'inputmode',
       'enterkeyhint']) {
@@ -184,16 +357,16 @@ test('the text box asks a phone\'s keyboard for plain text, and Return sends the
     return { attributes, fontSize: parseFloat(getComputedStyle(box).fontSize),
       focused: document.activeElement === box };
   });
-  assert.deepEqual(keyboard.attributes, {
+  assert.deepEqual(textBox.attributes, {
     autocapitalize: 'none', autocorrect: 'off', autocomplete: 'off', spellcheck: 'false',
     inputmode: 'text', enterkeyhint: 'send',
   });
-  assert.ok(keyboard.fontSize >= 16, `the text box's font is ${keyboard.fontSize} px`);
-  assert.ok(keyboard.focused, 'the text box has the focus');
+  assert.ok(textBox.fontSize >= 16, `the text box's font is ${textBox.fontSize} px`);
+  assert.ok(textBox.focused, 'the text box has the focus');
   // What Android's keyboards send: each character as text the keyboard composed, and every key,
   // Return too, as a keydown with the keyCode 229, the characters' with the key "Unidentified".
   const android = (text, key) => page.evaluate((typed, name) => {
-    const box = document.getElementById('keyboard');
+    const box = document.getElementById('text-box');
     const down = new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true });
     Object.defineProperty(down, 'keyCode', { value: 229 });
     const taken = box.dispatchEvent(down);
@@ -211,6 +384,48 @@ test('the text box asks a phone\'s keyboard for plain text, and Return sends the
   await page.close();
 });
 
+// An input method (Japanese, Chinese, Korean) composes text and commits it with Enter; Safari gives
+// that Enter, after the composition's end, the keyCode 229 and no isComposing.  It commits the text
+// and sends nothing; the next Enter sends the line.
+const compositions = [
+  ['isComposing, as Chromium and Firefox give it', () => {
+    const box = document.getElementById('text-box');
+    const down = new KeyboardEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true });
+    Object.defineProperty(down, 'keyCode', { value: 229 });
+    box.dispatchEvent(down);
+    box.dispatchEvent(new CompositionEvent('compositionend', { data: '4', bubbles: true }));
+  }],
+  ['the keyCode 229 after the composition\'s end, as Safari gives it', () => {
+    const box = document.getElementById('text-box');
+    box.dispatchEvent(new CompositionEvent('compositionend', { data: '4', bubbles: true }));
+    const down = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true });
+    Object.defineProperty(down, 'keyCode', { value: 229 });
+    box.dispatchEvent(down);
+  }],
+];
+for (const [how, commit] of compositions) {
+  test(`the Enter that ends an input method's composition sends nothing: ${how}`, limited, async () => {
+    const page = await openPage();
+    await waitForPrompt(page);
+    await press(page, '3 ');
+    await page.evaluate(() => {
+      const box = document.getElementById('text-box');
+      box.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+      box.value += '4';
+      box.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: '4', isComposing: true }));
+    });
+    await page.evaluate(commit);
+    const sent = await page.evaluate(() => {
+      document.getElementById('text-box').dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter', bubbles: true }));
+      return document.querySelector('#log .run:last-child').textContent;
+    });
+    assert.equal(sent, 'Zadej a,b: ', 'the composition\'s Enter sent the line');
+    await press(page, '\n');
+    await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
+    await page.close();
+  });
+}
+
 test('keys typed on the screen, after scrolling it, go to the line, Enter too', limited, async () => {
   const page = await openPage();
   await waitForPrompt(page);
@@ -222,7 +437,7 @@ test('keys typed on the screen, after scrolling it, go to the line, Enter too', 
   await page.evaluate(() => document.getElementById('screen').focus());
   await press(page, '\n');
   await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard', 'the text box has the keys');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'text-box', 'the text box has the keys');
   await page.close();
 });
 
@@ -261,7 +476,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
       languages: navigator.languages,
     }));
     assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
-    assert.match(words.status, /^Program rovnice běží/);
+    assert.equal(words.status, 'Napište a a b, pak stiskněte Enter.');
     assert.equal(words.label, 'Terminál');
     assert.match(words.description, /^Řešení lineární rovnice/);
     await press(page, '1e400 2\n');
@@ -270,6 +485,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
     assert.equal(seen.stderr, reference('1e400 2\n').stderr);
     assert.equal(await page.evaluate(() =>
       document.querySelector('[data-kind=stderr] .stream-label').textContent), 'Chybový výstup: ');
+    assert.equal((await controls(page)).status, 'Program skončil chybou, vypsanou výše.');
     await page.close();
   } finally {
     await czech.close();
@@ -305,7 +521,10 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
       document.body.appendChild(image);
       const shown = await loaded;
       image.remove();
-      await new Promise((done) => setTimeout(done, 200));  // the reports come in their own tasks
+      // The reports come in tasks of their own: both, or a second's wait for them.
+      for (let waited = 0; refused.length < 2 && waited < 1000; waited += 20) {
+        await new Promise((done) => setTimeout(done, 20));
+      }
       const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
       return { fetched, shown, refused, policy: meta && meta.content,
         styled: getComputedStyle(document.body).maxWidth !== 'none' };
@@ -359,7 +578,7 @@ test('the screen, once it overflows, scrolls from the keyboard', limited, async 
   }
   // The text box, focused, is where the cursor is, at the end; the screen shows it from the next
   // frame on.
-  await page.evaluate(() => document.getElementById('keyboard').focus());
+  await page.evaluate(() => document.getElementById('text-box').focus());
   await nextFrame(page);
   before = await position();
   await page.press('PageUp');
@@ -379,8 +598,11 @@ test('an error the page throws is seen', limited, async () => {
       throw new Error('planted');
     }, 0);
   });
-  await new Promise((done) => setTimeout(done, 300));
-  assert.ok((await page.errors()).some((message) => /planted/.test(message)), 'the planted error was not seen');
+  const limit = Date.now() + 5000;
+  while (!(await page.errors()).some((message) => /planted/.test(message))) {
+    assert.ok(Date.now() < limit, 'the planted error was not seen within 5 s');
+    await new Promise((done) => setTimeout(done, 20));
+  }
   await page.close();
 });
 
@@ -402,7 +624,7 @@ if (puppeteerDriven) {
       WebAssembly.compile = (bytes) => held.then(() => compile.call(WebAssembly, bytes));
     });
     await page.goto(servedUrl);
-    await waitUntil(page, 'the text box to have the focus', () => document.activeElement.id === 'keyboard');
+    await waitUntil(page, 'the text box to have the focus', () => document.activeElement.id === 'text-box');
     await press(page, '3 4\n\n');
     await waitForScreen(page, '3 4\n\n');
     await page.evaluate(() => window.letProgramGo());
@@ -432,13 +654,29 @@ if (puppeteerDriven) {
         () => document.activeElement.id === 'status' && !document.documentElement.hasAttribute('aria-busy'));
       const seen = await page.evaluate(() => ({
         status: document.getElementById('status').textContent,
-        keyboard: document.getElementById('keyboard') !== null,
+        textBox: document.getElementById('text-box') !== null,
       }));
       assert.match(seen.status, says);
-      assert.equal(seen.keyboard, false, 'a text box is in the page');
+      assert.equal(seen.textBox, false, 'a text box is in the page');
       await page.close();
     });
   }
+
+  // A program that cannot even start ends its run at once, and leaves the page ready to run it again.
+  test('a run that fails before its first read leaves the page ready, and not busy', limited, async () => {
+    const page = await browser.newPage();
+    await page.raw.evaluateOnNewDocument(() => {
+      WebAssembly.Instance = function Instance() {
+        throw new TypeError('planted');
+      };
+    });
+    await page.goto(servedUrl);
+    await waitUntil(page, 'the run to end', () => document.getElementById('status').dataset.end === 'broke');
+    await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
+    assert.deepEqual(await controls(page),
+      { status: 'rovnice stopped: TypeError: planted', stop: false, again: true, focus: 'again', busy: false });
+    await page.close();
+  });
 
   test('fits a phone screen 360 pixels wide', limited, async () => {
     const page = await openPage();
@@ -455,11 +693,14 @@ if (puppeteerDriven) {
 }
 
 if (engine === 'chromium') {
-  // Runs started again and again from the keyboard leave nothing behind: after a collection, the
-  // JavaScript heap and the count of DOM nodes after the 250th run are where they were after the
-  // 10th.  The heap is counted from a snapshot, without the machine code the engine compiles as
-  // the page's functions grow hot (some 60 KB in these runs, the same however many more follow).
-  test('250 runs in a row leave the heap and the DOM as they were after the tenth', limited, async () => {
+  // Runs started again and again from the keyboard leave nothing behind but what the scrollback
+  // keeps, which is bounded: after a collection, the JavaScript heap and the count of DOM nodes some
+  // 240 runs later are where they were after the 360th, when the scrollback (1,000 lines, three a
+  // run here) was already full, and the second measure is taken when it keeps as many runs as at
+  // the first.  The heap is counted from a snapshot, without the machine code the
+  // engine compiles as the page's functions grow hot (some 60 KB in these runs, the same however
+  // many more follow).
+  test('240 runs more leave the heap and the DOM as they were with the scrollback full', limited, async () => {
     // In a browser of its own: the pages of the other tests would share the heap measured.
     const own = await launch(engine);
     try {
@@ -495,31 +736,38 @@ if (engine === 'chromium') {
       const { nodes } = await devtools.send('Memory.getDOMCounters');
       return { heap: await heapWithoutCode(), nodes };
     };
+    const runsKept = () => page.evaluate(() => document.querySelectorAll('#log .run').length);
     // Each run is typed ahead and only its end waited for: the test's own scripts in the page
     // would weigh on the heap too.
     // Each measure is taken where the next run waits at its prompt, its memory in use.
-    let tenth;
+    let full;
+    let kept;
     await waitForPrompt(page);
-    for (let run = 1; run <= 250; run++) {
+    for (let run = 1; run <= 700; run++) {
       await press(page, '0 5\n\n');
       assert.equal(await waitForExit(page), 0);
       await page.press('Enter');  // "Run again" has the focus
-      if (run === 10) {
+      if (run === 360) {
         await waitForPrompt(page);
-        tenth = await measure();
+        full = await measure();
+        kept = await runsKept();
+      }
+      if (run >= 600) {
+        await waitForPrompt(page);
+        if (await runsKept() === kept) break;
       }
     }
-    await waitForPrompt(page);
+    assert.equal(await runsKept(), kept, 'the scrollback never came back to as many runs');
     const last = await measure();
     // What a run may leave: nothing; what the bounds allow is the browser's own (its tables
     // growing, its buffers of timings).  A run that kept 300 bytes, or one DOM node, would not
     // pass them after 240 runs.
     const HEAP_BOUND = 64 * 1024;
     const NODE_BOUND = 20;
-    assert.ok(last.heap - tenth.heap <= HEAP_BOUND,
-      `the heap grew from ${tenth.heap} to ${last.heap} bytes`);
-    assert.ok(last.nodes - tenth.nodes <= NODE_BOUND,
-      `the DOM grew from ${tenth.nodes} to ${last.nodes} nodes`);
+    assert.ok(last.heap - full.heap <= HEAP_BOUND,
+      `the heap grew from ${full.heap} to ${last.heap} bytes`);
+    assert.ok(last.nodes - full.nodes <= NODE_BOUND,
+      `the DOM grew from ${full.nodes} to ${last.nodes} nodes`);
     await devtools.detach();
     await page.close();
   }

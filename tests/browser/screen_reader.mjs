@@ -1,11 +1,15 @@
-// Orca, heard: a screen reader as a blind user runs it, for hearing the page.  Debian's Orca with
-// its default settings, in a display of its own (Xvfb) and a D-Bus session of its own with the
-// accessibility bus turned on, speaking through a speech-dispatcher of its own whose one voice
-// writes down each utterance, with when it started and ended, and takes as long as espeak-ng would
-// take to say it, so that Orca's timing is as with sound.  A key press cancels what Orca has queued:
-// an utterance was heard only if it started before the next key.  Keys reach the browser's window as
-// real key events (xdotool), through the same path as a keyboard's.  Every wait has a limit.
+// Orca, heard and read in braille: a screen reader as a blind user runs it, for hearing the page.
+// Debian's Orca with its default settings, in a display of its own (Xvfb) and a D-Bus session of
+// its own with the accessibility bus turned on, speaking through a speech-dispatcher of its own
+// whose one voice writes down each utterance, with when it started and ended, and takes as long as
+// espeak-ng would take to say it, so that Orca's timing is as with sound.  A key press cancels what
+// Orca has queued: an utterance was heard only if it started before the next key.  Orca's braille
+// goes to a display of 40 cells through BRLTTY, as to any display: BRLTTY's virtual driver hands
+// what it shows to this process, which writes down each line with its time.  Keys reach the
+// browser's window as real key events (xdotool), through the same path as a keyboard's.  Every wait
+// has a limit.
 import { spawn, spawnSync } from 'node:child_process';
+import { connect } from 'node:net';
 import {
   appendFileSync, chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
 } from 'node:fs';
@@ -14,7 +18,11 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const PROGRAMS = ['/usr/bin/Xvfb', '/usr/bin/dbus-daemon', '/usr/bin/dbus-send', '/usr/libexec/at-spi-bus-launcher',
-  '/usr/bin/speech-dispatcher', '/usr/bin/orca', '/usr/bin/espeak-ng', '/usr/bin/soxi', '/usr/bin/xdotool'];
+  '/usr/bin/speech-dispatcher', '/usr/bin/orca', '/usr/bin/espeak-ng', '/usr/bin/soxi', '/usr/bin/xdotool',
+  '/usr/sbin/brltty'];
+// The cells of the braille display, and where BrlAPI's servers keep their sockets, one a number.
+const BRAILLE_CELLS = 40;
+const BRLAPI_SOCKETS = '/var/lib/BrlAPI';
 
 // How long starting one part may take, one call of a tool, and ending it all.
 const START_LIMIT_MS = 30_000;
@@ -66,6 +74,14 @@ rm -rf "$2"
 pkill -KILL -f "$2"
 `;
 
+// A number BrlAPI's servers here do not have: its socket, and its lock, are not in their folder.
+function freeBrlapiNumber() {
+  for (let number = 40; number < 100; number++) {
+    if (!existsSync(join(BRLAPI_SOCKETS, String(number))) && !existsSync(join(BRLAPI_SOCKETS, `.${number}`))) return number;
+  }
+  throw new Error(`no free BrlAPI number in ${BRLAPI_SOCKETS}`);
+}
+
 function waitFor(what, check, limit = START_LIMIT_MS) {
   const end = Date.now() + limit;
   return (async () => {
@@ -101,7 +117,10 @@ export async function startScreenReader() {
     { stdio: 'ignore', detached: true }).unref();
   // Ends them all, and resolves once each has ended (or after a limit): Orca will not start while
   // another Orca of the same user runs, and the next session starts one.
+  const closers = [];
+  const leftovers = [];  // files the session's servers leave outside its folder when they are killed
   const stop = async () => {
+    for (const close of closers) close();
     const ended = children.map((child) => (child.exitCode !== null || child.signalCode !== null
       ? Promise.resolve() : new Promise((resolve) => child.once('exit', resolve))));
     for (const child of children.reverse()) {
@@ -116,6 +135,7 @@ export async function startScreenReader() {
     spawnSync('pkill', ['-KILL', '-f', folder], { timeout: CALL_LIMIT_MS });
     await Promise.race([Promise.all(ended), sleep(STOP_LIMIT_MS)]);
     await waitFor('the session\'s Orca to end', () => otherOrcas().length === 0, STOP_LIMIT_MS).catch(() => {});
+    for (const path of leftovers) rmSync(path, { force: true });
     rmSync(folder, { recursive: true, force: true });
   };
   try {
@@ -155,6 +175,19 @@ export async function startScreenReader() {
     delete environment.GTK_A11Y;
     delete environment.NO_AT_BRIDGE;
     const call = (program, args) => spawnSync(program, args, { env: environment, encoding: 'utf8', timeout: CALL_LIMIT_MS });
+    // The same without holding up this process, which meanwhile writes down what the braille display
+    // is sent, as it comes.
+    const callAside = (program, args) => new Promise((resolve) => {
+      const child = spawn(program, args, { env: environment, stdio: ['ignore', 'ignore', 'pipe'] });
+      let stderr = '';
+      child.stderr.on('data', (data) => (stderr += data));
+      const limit = setTimeout(() => child.kill('SIGKILL'), CALL_LIMIT_MS);
+      child.on('error', (error) => resolve({ status: null, error, stderr }));
+      child.on('close', (status) => {
+        clearTimeout(limit);
+        resolve({ status, stderr });
+      });
+    });
 
     run('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { env: environment });
     await waitFor('the accessibility bus', () => /boolean true/.test(call('/usr/bin/dbus-send', ['--session',
@@ -165,6 +198,33 @@ export async function startScreenReader() {
         'org.freedesktop.DBus.Properties.Set', 'string:org.a11y.Status', `string:${property}`, 'variant:boolean:true']);
       if (set.status !== 0) throw new Error(`cannot turn the accessibility bus's ${property} on: ${set.stderr}`);
     }
+
+    // The braille display: BRLTTY with its virtual driver, which waits on a socket for the display
+    // to connect and then sends it each line it shows ('Visual "..."'), and serves BrlAPI, through
+    // which Orca writes to it, on a number no other server here has.
+    const displaySocket = join(folder, 'braille.sock');
+    const brlapi = freeBrlapiNumber();
+    leftovers.push(join(BRLAPI_SOCKETS, String(brlapi)), join(BRLAPI_SOCKETS, `.${brlapi}`));
+    run('/usr/sbin/brltty', ['-n', '-e', '-q', '-b', 'vr', '-d', `server:${displaySocket}`, '-x', 'no',
+      '-A', `host=:${brlapi},auth=none`, '-P', join(folder, 'brltty.pid'), '-W', folder, '-U', folder,
+      '-F', join(folder, 'brltty.prefs'), '-f', '/dev/null'], { env: environment });
+    await waitFor('BRLTTY\'s display socket', () => existsSync(displaySocket));
+    const brailleLines = [];
+    const brailleDisplay = connect(displaySocket);
+    let pending = '';
+    brailleDisplay.on('data', (data) => {
+      pending += data;
+      for (let end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        const line = /^Visual "(.*)"$/.exec(pending.slice(0, end));
+        pending = pending.slice(end + 1);
+        if (line !== null) brailleLines.push({ at: Date.now() / 1000, text: line[1].replace(/\\(.)/g, '$1').trimEnd() });
+      }
+    });
+    brailleDisplay.on('error', () => {});
+    brailleDisplay.write(`cells ${BRAILLE_CELLS}\n`);
+    closers.push(() => brailleDisplay.destroy());
+    await waitFor('BrlAPI\'s socket', () => existsSync(join(BRLAPI_SOCKETS, String(brlapi))));
+    Object.assign(environment, { BRLAPI_HOST: `:${brlapi}`, BRLAPI_AUTH: 'none' });
 
     run('/usr/bin/speech-dispatcher', ['-s', '-t', '0', '-C', config], { env: environment });
     await waitFor('speech-dispatcher\'s socket', () => existsSync(join(runtime, 'speech-dispatcher', 'speechd.sock')));
@@ -225,8 +285,8 @@ export async function startScreenReader() {
       for (const stroke of strokes) {
         sent = now();
         const done = stroke.text !== undefined
-          ? call('/usr/bin/xdotool', ['type', '--delay', String(stroke.delay ?? 150), stroke.text])
-          : call('/usr/bin/xdotool', ['key', stroke.key]);
+          ? await callAside('/usr/bin/xdotool', ['type', '--delay', String(stroke.delay ?? 150), stroke.text])
+          : await callAside('/usr/bin/xdotool', ['key', stroke.key]);
         if (done.status !== 0) throw new Error(`xdotool: ${done.error?.message ?? done.stderr}`);
         await sleep(100);
       }
@@ -257,7 +317,9 @@ export async function startScreenReader() {
         await sleep(100);
       }
     };
-    return { environment, speech, now, quiet, hear, focusWindow, keys, stop };
+    // What the braille display showed: each line, in seconds since Orca was started, in order.
+    const braille = () => brailleLines.map(({ at, text }) => ({ at: at - started, text }));
+    return { environment, speech, braille, now, quiet, hear, focusWindow, keys, stop };
   } catch (error) {
     await stop();
     throw error;

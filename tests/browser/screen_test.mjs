@@ -1,6 +1,7 @@
 // The terminal's screen (web/screen.js) alone, in a real browser: what the log shows of
-// each stream's bytes, how standard error is marked, the line being typed and its cursor, and the
-// scrollback.  Each case runs in the page against a fresh view and returns what it saw.
+// each stream's bytes, how standard error is marked, the line being typed and its cursor, runs kept
+// one below the other, and the scrollback.  Each case runs in the page against a fresh view and
+// returns what it saw.
 //
 //   node screen_test.mjs --browser chromium|firefox|webkit
 //
@@ -56,14 +57,32 @@ const cases = [
     view.write(2, encode('Exception\n'));
     view.sent('3 4\n');
     view.sent('');
-    return [...document.getElementById('log').children].map((span) => [span.dataset.kind, span.textContent]);
+    return [...document.querySelector('#log .run').children].map((span) => [span.dataset.kind, span.textContent]);
   }, [['stdout', 'x = 1\n'], ['stderr', 'Error output: Exception\n'], ['echo', '3 4\n']]],
   ['standard error carries a hidden label in the page\'s language, and the text the eye sees', () => {
     const view = window.makeView();
     view.write(2, new TextEncoder().encode('E'));
     const label = document.querySelector('#log .stderr .stream-label');
-    return [label.textContent, label.lang, label.parentNode.lastChild.data];
-  }, ['Error output: ', 'en', 'E']],
+    return [label.textContent, label.lang, label.parentNode.lastChild.data, getComputedStyle(label).fontSize];
+  }, ['Error output: ', 'en', 'E', '0px']],
+  ['an interrupt shows what was typed and ^C on the screen, apart from what was sent', () => {
+    const view = window.makeView();
+    view.write(1, new TextEncoder().encode('Zadej a,b: '));
+    view.sent('3\n');
+    view.interrupted('4');
+    return [...document.querySelector('#log .run').children].map((span) => [span.dataset.kind, span.textContent]);
+  }, [['stdout', 'Zadej a,b: '], ['echo', '3\n'], ['interrupt', '4^C\n']]],
+  ['a new run starts below the last, which is named an earlier run and stands whole above it', () => {
+    const view = window.makeView();
+    view.write(1, new TextEncoder().encode('Zadej a,b: '));
+    view.sent('1 2\x04');
+    view.beginRun();
+    view.write(1, new TextEncoder().encode('Zadej a,b: '));
+    const runs = [...document.querySelectorAll('#log .run')];
+    const [earlier, current] = runs.map((run) => run.getBoundingClientRect());
+    return [runs.map((run) => [run.className, run.textContent]), (current.top + current.bottom) / 2 > earlier.bottom,
+      runs[0].querySelector('.run-label').lang];
+  }, [[['run past', 'Earlier run: Zadej a,b: 1 2\x04'], ['run', 'Zadej a,b: ']], true, 'en']],
   ['the cursor stands over the character at the caret', () => {
     const view = window.makeView();
     view.showLine('3 4', 1);
@@ -92,17 +111,35 @@ const cases = [
   }, [true, false]],
   ['past 100,000 characters the oldest go, and the end stays', () => {
     const view = window.makeView();
-    const line = `${'9'.repeat(99)}\n`;
-    for (let index = 0; index < 1100; index++) view.write(1, new TextEncoder().encode(`${index} ${line}`));
+    const line = `${'9'.repeat(999)}\n`;
+    for (let index = 0; index < 110; index++) view.write(1, new TextEncoder().encode(`${index} ${line}`));
     const text = document.getElementById('log').textContent;
-    return [text.length <= 100000 && text.length >= 75000, text.endsWith(`1099 ${line}`), text.includes('\n0 9')];
+    return [text.length <= 100000 && text.length >= 75000, text.endsWith(`109 ${line}`), text.includes('\n0 9')];
   }, [true, true, false]],
-  ['clearing forgets a character split at the end of the last run', () => {
+  ['past 1,000 lines the oldest runs go whole, and the current run stays', () => {
+    const view = window.makeView();
+    for (let run = 0; run < 400; run++) {
+      if (run > 0) view.beginRun();
+      view.write(1, new TextEncoder().encode(`Zadej a,b: ${run}\n`));
+      view.sent('0 5\n\n');
+    }
+    const runs = [...document.querySelectorAll('#log .run')];
+    const lines = document.getElementById('log').textContent.split('\n').length - 1;
+    return [lines <= 1000 && lines >= 750, runs[runs.length - 1].textContent, runs[0].textContent.startsWith('Earlier run: ')];
+  }, [true, 'Zadej a,b: 399\n0 5\n\n', true]],
+  ['a run past 1,000 lines alone keeps its last lines', () => {
+    const view = window.makeView();
+    view.sent(Array.from({ length: 1500 }, (_, index) => `${index}\n`).join(''));
+    const text = document.getElementById('log').textContent;
+    const lines = text.split('\n').length - 1;
+    return [lines <= 1000 && lines >= 750, text.endsWith('1499\n'), text.startsWith(`${1500 - lines}\n`)];
+  }, [true, true, true]],
+  ['a new run forgets a character split at the end of the last one', () => {
     const view = window.makeView();
     view.write(1, new Uint8Array([0xc4]));
-    view.clear();
+    view.beginRun();
     view.write(1, new Uint8Array([0x41]));
-    return document.getElementById('log').textContent;
+    return document.querySelector('#log .run:last-child').textContent;
   }, 'A'],
 ];
 

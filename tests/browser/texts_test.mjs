@@ -13,7 +13,7 @@ const written = Object.keys(scriptWords('en'));
 
 test('the page asks for words, and the script writes some', () => {
   assert.ok(asked.length >= 6, `the page asks for ${asked.join(', ')}`);
-  assert.ok(written.includes('running') && written.includes('ended'), `the script writes ${written.join(', ')}`);
+  assert.ok(written.includes('waitingForNumbers') && written.includes('done'), `the script writes ${written.join(', ')}`);
 });
 
 for (const language of languages) {

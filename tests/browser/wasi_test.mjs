@@ -8,28 +8,19 @@
 // Each run has a worker thread of its own.  Run by node's test runner.
 //   node wasi_test.mjs --page-module PAGE.wasm --module RELEASED.wasm --probe PROBE.wasm
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+import { referenceRun } from './page_driving.mjs';
 import { runInWorker } from './wasi_run.mjs';
 
 const { values: options } = parseArgs({
   options: { 'page-module': { type: 'string' }, module: { type: 'string' }, probe: { type: 'string' } },
 });
-const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 const pageModule = await WebAssembly.compile(readFileSync(options['page-module']));
 
-// The released module under the node launcher, the reference; a run that does not end in 10 s is
-// stopped and fails, naming its input.
-function reference(input) {
-  const result = spawnSync(process.execPath, [launcher, '--module', options.module],
-    { input, timeout: 10_000 });
-  if (result.error !== undefined) assert.fail(`the reference run on ${JSON.stringify(input)}: ${result.error.message}`);
-  return { stdout: result.stdout.toString('latin1'), stderr: result.stderr.toString('latin1'),
-    code: result.status };
-}
+// The released module under the node launcher, the reference, byte for byte.
+const reference = (input) => referenceRun(options.module, input, { bytes: true });
 
 // Runs the page's module on `input`, handed over in pieces of at most `piece` bytes, in a worker
 // that is stopped after 10 s (wasi_run.mjs).

@@ -65,3 +65,12 @@ export const asciiMarkup = (page) =>
 
 export const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+
+// The commit as the footer names it: its first 12 hexadecimal digits, which name it as well as the
+// 40 do, and fit a phone's line.
+export const shortCommit = (commit) => (/^[0-9a-f]{40}$/.test(commit) ? commit.slice(0, 12) : commit);
+
+// A licence's text as paragraphs of markup, each one text that wraps to the page's width: its lines
+// are joined where the file breaks them only to keep them short.
+export const licenceMarkup = (text) => browserLineEnds(text).trim().split(/\n\s*\n/)
+  .map((paragraph) => `<p>${escapeHtml(paragraph.replace(/\s*\n\s*/g, ' '))}</p>`).join('\n');
