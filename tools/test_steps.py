@@ -32,8 +32,10 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 # How long a step with jobs of its own waits for cores to come free before it starts with those it
-# has; and how often tokens are handed out.
-GATHER_SECONDS = 2.0
+# has, a second for each it wants (on a machine of a few cores it waits for none: there is always
+# other work for them); and how often tokens are handed out.
+GATHER_SECONDS_A_JOB = 1.0
+GATHER_SECONDS_MOST = 6.0
 ROUND_SECONDS = 0.02
 
 # The presets, each built and tested; and the seconds each step took on a two-core machine, which
@@ -131,7 +133,7 @@ def plan(cores, fuzz_seconds):
         # shorten them.
         steps.append(Step(f'test {preset}', ['ctest', '--preset', preset, '--parallel', '{jobs}'],
                           needs=[f'build {preset}'], seconds=test_seconds,
-                          jobs=max(1, min(3, cores // 2)) if waits else min(cores, 8), waiting=1 if waits else 0,
+                          jobs=max(1, min(4, cores // 2)) if waits else min(cores, 8), waiting=1 if waits else 0,
                           nice=0 if waits else 10))
     # The benchmarks are built, not run (bench/run runs them): a change that breaks them shows here.
     steps.append(Step('build bench', ['sh', '-c', 'cmake --preset bench >/dev/null && cmake --build --preset bench'],
@@ -230,8 +232,9 @@ class Runner:
                 step.gathered = step.jobs
             if step.gathering_since == 0:
                 step.gathering_since = time.monotonic()
+            gather = 0 if self.cores < 4 else min(GATHER_SECONDS_MOST, GATHER_SECONDS_A_JOB * step.jobs)
             if step.gathered == 0 or (step.gathered < step.jobs and
-                                      time.monotonic() - step.gathering_since < GATHER_SECONDS):
+                                      time.monotonic() - step.gathering_since < gather):
                 waits = True
                 break  # the steps behind it wait too
             self.start(step)
