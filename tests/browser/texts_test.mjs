@@ -33,6 +33,19 @@ for (const language of languages) {
   });
 }
 
+// A text marks what the page's English markup marks: {…} is kept on one line (the equation), […] is
+// what is typed (an example).
+test('each language marks the equation and the example where the page marks them', () => {
+  for (const [, tag, key, inside] of page.matchAll(/<(\w+)[^>]*\bdata-text="([^"]+)"[^>]*>([\s\S]*?)<\/\1>/g)) {
+    const marks = [(inside.match(/class="nowrap"/g) || []).length, (inside.match(/<kbd>/g) || []).length];
+    for (const language of languages.filter((other) => other !== 'en')) {
+      const text = scriptWords(language)[key];
+      assert.deepEqual([(text.match(/\{[^}]*\}/g) || []).length, (text.match(/\[[^\]]*\]/g) || []).length],
+        marks, `${language}: ${key} (a ${tag})`);
+    }
+  }
+});
+
 test('the reader\'s first language the page speaks decides; else English', () => {
   assert.equal(chooseLanguage(['de-DE', 'cs-CZ', 'en']), 'cs');
   assert.equal(chooseLanguage(['CS']), 'cs');
