@@ -7,9 +7,10 @@ the machine has a core for it, the longest chains of work first.  The cores are 
 shares them among its jobs: a pool of tokens (make's jobserver), one a core, which every make the
 steps start draws from, so that builds side by side never run more compilers at once than there
 are cores; a step that runs jobs of its own (CTest's tests, the Debian package's build) holds a
-token for each of them.  All but the suite whose tests keep time (browsers loading pages, a screen
-reader speaking, each wait with a limit) run at a lower priority, so that it has the processor
-when it needs it and the rest of the work takes what is left; its screen reader tests run alone.
+token for each of them.  The suite whose tests keep time (browsers loading pages, a screen reader
+speaking, each wait with a limit) holds none: everything else runs at a lower priority, so that it
+has the processor when it needs it and the rest of the work takes what it leaves while it waits;
+its screen reader tests run alone.
 Each step's output goes to a log of its own; a failed step's log is shown whole as soon as it
 fails, and at the end one line a step says how it went and how long it took.
 
@@ -66,7 +67,7 @@ class Step:
     command: list            # argv; '{jobs}' in it stands for the jobs the step runs at once
     needs: list = field(default_factory=list)
     seconds: float = 30      # what it takes, roughly: the longest chains start first
-    jobs: int = 1            # at most this many jobs of its own, a token each
+    jobs: int = 1            # at most this many jobs of its own, a token each (0: it holds none)
     waiting: int = 0         # jobs it runs beside those, which wait rather than compute
     jobserver: bool = True   # whether the makes it starts draw from the pool
     nice: int = 10           # how far it yields the processor to the steps that wait on the clock
@@ -128,12 +129,12 @@ def plan(cores, fuzz_seconds):
         steps.append(Step(f'build {preset}', ['sh', '-c', '"$@" >/dev/null && cmake --build --preset ' +
                                                shlex.quote(preset), 'configure', *configure],
                           seconds=build_seconds, builds=True))
-        # A suite whose longest tests mostly wait (the screen reader, one at a time) needs few cores,
-        # and runs one test more than it holds cores for; the others take a core a test, as many as
-        # shorten them.
+        # A suite whose tests mostly wait (browsers loading, the screen reader speaking) holds no
+        # core: it runs at the higher priority, and the rest of the work, at the lower, takes the
+        # processor while it waits.  The others take a core a test, as many as shorten them.
         steps.append(Step(f'test {preset}', ['ctest', '--preset', preset, '--parallel', '{jobs}'],
                           needs=[f'build {preset}'], seconds=test_seconds,
-                          jobs=max(1, min(4, cores // 2)) if waits else min(cores, 8), waiting=1 if waits else 0,
+                          jobs=0 if waits else min(cores, 8), waiting=max(2, min(5, cores // 2)) if waits else 0,
                           nice=0 if waits else 10))
     # The benchmarks are built, not run (bench/run runs them): a change that breaks them shows here.
     steps.append(Step('build bench', ['sh', '-c', 'cmake --preset bench >/dev/null && cmake --build --preset bench'],
@@ -225,6 +226,9 @@ class Runner:
         for step in self.waiting():
             if step.builds and builds >= self.builds_at_once:
                 continue
+            if step.jobs == 0:  # it holds no token
+                self.start(step)
+                continue
             step.gathered += self.hand
             self.hand = 0
             if step.gathered > step.jobs:
@@ -274,9 +278,10 @@ class Runner:
             env['MAKEFLAGS'] = self.jobserver.makeflags()
         env.update({name: fill(value) for name, value in step.env.items()})
         step.started = time.monotonic()
-        step.note = f'{jobs} jobs at once' if step.jobs > 1 else ''
-        self.say(f'{step.name}: started' + (f', {jobs} jobs at once on {held} core{"s" if held > 1 else ""}'
-                                            if step.jobs > 1 else ''))
+        many = step.jobs > 1 or step.waiting > 0
+        step.note = f'{jobs} jobs at once' if many else ''
+        self.say(f'{step.name}: started' + (f', {jobs} jobs at once on {held} core{"s" if held != 1 else ""}'
+                                            if many else ''))
         with open(log, 'wb') as output:
             process = subprocess.Popen(command, cwd=ROOT, env=env, stdin=subprocess.DEVNULL, stdout=output,
                                        stderr=subprocess.STDOUT,
