@@ -24,6 +24,7 @@ root by tools/test-all, after tools/check-toolchain has installed what the steps
 import argparse
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import threading
@@ -192,6 +193,17 @@ class Runner:
         self.order = sorted(steps, key=lambda step: -priority[step.name])
         self.builds_at_once = max(1, round(cores / 4))
         self.threads = []
+        self.processes = set()  # the steps' processes that run, each its group's first
+
+    def stop_all(self, signal_number, _frame):
+        """The test command is stopped (Ctrl+C, or a signal): so is every step, whole."""
+        for pid in list(self.processes):
+            try:
+                os.killpg(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        print(f'\nstopped by signal {signal_number}: every step that ran was ended', flush=True)
+        os._exit(128 + signal_number)
 
     def say(self, text):
         print(f'[{time.monotonic() - self.began:7.1f} s] {text}', flush=True)
@@ -283,11 +295,16 @@ class Runner:
         self.say(f'{step.name}: started' + (f', {jobs} jobs at once on {held} core{"s" if held != 1 else ""}'
                                             if many else ''))
         with open(log, 'wb') as output:
+            # In a process group of its own, which ends whole with the test command (stop_all).
             process = subprocess.Popen(command, cwd=ROOT, env=env, stdin=subprocess.DEVNULL, stdout=output,
-                                       stderr=subprocess.STDOUT,
+                                       stderr=subprocess.STDOUT, start_new_session=True,
                                        pass_fds=(self.jobserver.read_fd, self.jobserver.write_fd))
+            with self.lock:
+                self.processes.add(process.pid)
             _, status, usage = os.wait4(process.pid, 0)
             process.returncode = os.waitstatus_to_exitcode(status)
+            with self.lock:
+                self.processes.discard(process.pid)
         step.ended = time.monotonic()
         step.cpu = usage.ru_utime + usage.ru_stime
         with self.lock:
@@ -343,6 +360,8 @@ def main():
     logs = Path(options.logs)
     logs.mkdir(parents=True, exist_ok=True)
     runner = Runner(steps, cores, logs)
+    for stopping in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(stopping, runner.stop_all)
     runner.run()
     sys.exit(0 if summary(runner) else 1)
 
