@@ -2,7 +2,8 @@
 # The wine runner's own upkeep (cmake/toolchains/wine-run): its watchdog, which ends wine's server
 # once no run needs it, lives in a session of its own, so that a timeout that kills a run's whole
 # process group leaves it be, and a run that finds it gone starts another; where the kernel refuses
-# setarch -R, programs still run, under plain wine, and wine's log says so.
+# setarch -R, programs still run, under plain wine, and wine's log says so; --prepare sets up and
+# runs nothing.
 #   wine_run_test.sh WINE_RUN PROGRAM.exe
 set -euo pipefail
 wine_run=$1
@@ -54,6 +55,13 @@ second=$(watchdog)
 alive "$second" || fail "no watchdog was started again after $first was gone"
 [ "$second" != "$first" ] || fail "the watchdog's file still names the one that was killed"
 
+# --prepare sets up and runs nothing: no output, and a watchdog where there was none.
+kill "$second" 2>/dev/null || true
+while alive "$second"; do sleep 0.1; done
+prepared=$(timeout -s KILL 60 "$wine_run" --prepare 2>&1) || fail "--prepare failed ($?): $prepared"
+[ -z "$prepared" ] || fail "--prepare wrote $(printf %q "$prepared")"
+alive "$(watchdog)" || fail "no watchdog runs after --prepare"
+
 # setarch -R refused: a setarch that fails as the kernel's refusal makes it fail.
 mkdir "$scratch/bin"
 cat >"$scratch/bin/setarch" <<'FAKE'
@@ -71,4 +79,4 @@ tail -n +"$((lines + 1))" "$WINEPREFIX.log" | grep -q 'refuses to turn address s
   fail "the log does not say that setarch -R was refused"
 rm -f "$verdict"  # the next run asks the real setarch again
 [ "$failed" -eq 0 ] || exit 1
-echo "the watchdog outlives a killed run's group and is started again; without setarch -R wine runs"
+echo "the watchdog outlives a killed run's group and is started again, --prepare runs nothing; without setarch -R wine runs"
