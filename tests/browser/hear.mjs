@@ -7,7 +7,7 @@
 // name.  With ROVNICE_ORCA_DEBUG=FILE, Orca's own record of what it did goes to FILE.
 import { parseArgs } from 'node:util';
 import { launch } from './browsers.mjs';
-import { missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
+import { ADDRESS_BAR, missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -34,7 +34,11 @@ try {
   await page.raw.bringToFront();
   reader.focusWindow(browser.pid);
   await reader.quiet({ still: 2 }).catch(() => {});
-  await step('the address bar', { key: 'ctrl+l' }, { text: options.url, delay: 20 });
+  // The address typed once the address bar shows that it has the keys.
+  const addressBar = reader.now();
+  await step('the address bar', { key: 'ctrl+l' });
+  await reader.see('the address bar', (line) => ADDRESS_BAR.test(line), { from: addressBar });
+  await step('the address', { text: options.url, delay: 20 });
   await step('Enter: the page opens', { key: 'Return' });
   for (const keys of options.keys) {
     const strokes = keys.split(/(\n|\t|<[^>]+>)/).filter((part) => part !== '').map((part) => {

@@ -25,7 +25,7 @@ import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 import { scriptWords } from '../../web/texts.js';
 import { launch, missing, serve } from './browsers.mjs';
-import { missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
+import { ADDRESS_BAR, missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
 
 const { values: options } = parseArgs({
   options: { browser: { type: 'string' }, page: { type: 'string' } },
@@ -66,7 +66,7 @@ const PROMPT = 'Zadej a,b:';
 // Orca's own words and the browser's, not the page's: the page loading (and its name, "Finished
 // loading rovnice: ..."), its summary, Orca's modes, and the address bar letting go of the focus.
 const ORCAS_OWN = [/^Loading\.?$/, /^Please wait\.?$/, /^Finished loading\b/, /^Page has \d/, /^document web\.?$/,
-  /^(Focus|Browse) mode$/, /^(Search or enter address|Search with \w+ or enter address|Address and search bar)\b/];
+  /^(Focus|Browse) mode$/, ADDRESS_BAR];
 const text = (utterance) => utterance.text.replace(/\s+/g, ' ').trim();
 const fromThePage = (utterance) => !ORCAS_OWN.some((own) => own.test(text(utterance)));
 
@@ -93,6 +93,9 @@ function transcript(steps, from) {
   return lines.sort((a, b) => a[0] - b[0]).map(([, line]) => line).join('\n');
 }
 
+// What Orca says of a key typed into a text field.
+const echoOf = (key) => (key === ' ' ? 'space' : key);
+
 // A braille line as the text it shows: Orca marks a text field's end with "$l", and the cells'
 // spaces run together.
 const brailleText = (line) => line.replace(/\s*\$l$/, '').replace(/\s+/g, ' ').trim();
@@ -112,6 +115,18 @@ for (const session of sessions) {
       steps.push([reader.now(), what]);
       return reader.keys(...strokes);
     };
+    // `keys` typed a key at a time, each once its echo has begun: a key press cancels what Orca has
+    // not yet begun to say, and on a busy machine the voice began the echo of "3" later than a
+    // typist's next key.  Resolves with the time the first was sent.
+    const typeHeard = async (keys) => {
+      const first = reader.now();
+      for (const key of keys) {
+        const sent = await step(`${JSON.stringify(key)} typed`, { text: key });
+        await reader.hear(`the echo of ${JSON.stringify(key)}`, (utterance) => text(utterance) === echoOf(key),
+          { from: sent, limit: STEP_LIMIT_S });
+      }
+      return first;
+    };
     // Orca's utterances from the page between two times, as plain text; and the braille lines.
     const saidBetween = (from, to = Infinity) => reader.speech()
       .filter((utterance) => utterance.start >= from && utterance.start < to && fromThePage(utterance)).map(text);
@@ -124,7 +139,10 @@ for (const session of sessions) {
       // Opened as a person opens it: its address typed into the browser's address bar, and Enter.
       const address = session.from === 'server' ? new URL(basename(options.page), server.url).href
         : pathToFileURL(resolve(options.page)).href;
-      await step('the address bar', { key: 'ctrl+l' });
+      // Typed once the address bar has the keys: keys typed before go to the page shown, whose
+      // letters Orca takes for its own commands (on a busy machine, "No more headings.").
+      const addressBar = await step('the address bar', { key: 'ctrl+l' });
+      await reader.see('the address bar', (line) => ADDRESS_BAR.test(line), { from: addressBar, limit: STEP_LIMIT_S });
       await reader.keys({ text: address, delay: 20 });
       await reader.quiet();
       opened = await step('Enter: the page opens', { key: 'Return' });
@@ -143,7 +161,7 @@ for (const session of sessions) {
 
       // A line typed and sent: each key echoed once, and shown in braille as it is typed; the answer
       // heard once and shown, the line never again.
-      const typed = await step('"3 4" typed', { text: '3 4' });
+      const typed = await typeHeard('3 4');
       const entered = await step('Enter', { key: 'Return' });
       await reader.hear('the answer', (utterance) => text(utterance).includes('-1.33'), { from: entered, limit: STEP_LIMIT_S });
       await reader.quiet();
@@ -167,7 +185,7 @@ for (const session of sessions) {
       assert.equal(atAgain.filter((said) => said.includes(PROMPT)).length, 1, 'the prompt is heard once');
 
       // A failure: its report heard once, then the end, once.
-      const typedWrong = await step('"1e 2" typed', { text: '1e 2' });
+      const typedWrong = await typeHeard('1e 2');
       const failed = await step('Enter', { key: 'Return' });
       await reader.hear('the end of the run', (utterance) => text(utterance) === words.failed, { from: failed, limit: STEP_LIMIT_S });
       await reader.quiet();

@@ -20,6 +20,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 const PROGRAMS = ['/usr/bin/Xvfb', '/usr/bin/dbus-daemon', '/usr/bin/dbus-send', '/usr/libexec/at-spi-bus-launcher',
   '/usr/bin/speech-dispatcher', '/usr/bin/orca', '/usr/bin/espeak-ng', '/usr/bin/soxi', '/usr/bin/xdotool',
   '/usr/sbin/brltty'];
+// How Orca names the browser's address bar, in speech and in braille: Firefox's, then Chromium's.
+export const ADDRESS_BAR = /^(Search or enter address|Search with \w+ or enter address|Address and search bar)\b/;
 // The cells of the braille display, and where BrlAPI's servers keep their sockets, one a number.
 const BRAILLE_CELLS = 40;
 const BRLAPI_SOCKETS = '/var/lib/BrlAPI';
@@ -96,8 +98,9 @@ function waitFor(what, check, limit = START_LIMIT_MS) {
 
 // Starts it all; resolves with the environment a browser must run in (its display, its D-Bus
 // session, the accessibility flags), speech() (what was said so far: { start, end, language, text },
-// start and end in seconds since Orca was started), now() on the same clock, quiet() and hear(),
-// which wait for silence and for an utterance, focusWindow(), keys(...), and stop().
+// start and end in seconds since Orca was started), braille() (each line the display showed), now()
+// on the same clock, quiet(), hear() and see(), which wait for silence, for an utterance and for a
+// braille line, focusWindow(), keys(...), and stop().
 export async function startScreenReader() {
   const folder = mkdtempSync(join(tmpdir(), 'rovnice-orca-'));
   // Each part in a process group of its own, ended whole: the accessibility bus's launcher starts a
@@ -319,7 +322,18 @@ export async function startScreenReader() {
     };
     // What the braille display showed: each line, in seconds since Orca was started, in order.
     const braille = () => brailleLines.map(({ at, text }) => ({ at: at - started, text }));
-    return { environment, speech, braille, now, quiet, hear, focusWindow, keys, stop };
+    // Resolves with the first braille line shown at `from` or later that `shown` holds for; fails if
+    // there is none within `limit` seconds.
+    const see = async (what, shown, { from, limit = 20 }) => {
+      const until = now() + limit;
+      for (;;) {
+        const found = braille().find((line) => line.at >= from && shown(line.text));
+        if (found !== undefined) return found;
+        if (now() > until) throw new Error(`the braille display did not show ${what} within ${limit} s`);
+        await sleep(100);
+      }
+    };
+    return { environment, speech, braille, now, quiet, hear, see, focusWindow, keys, stop };
   } catch (error) {
     await stop();
     throw error;
