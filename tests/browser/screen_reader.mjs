@@ -309,30 +309,26 @@ export async function startScreenReader() {
       }
     };
 
-    // Resolves with the first utterance that started at `from` or later and that `heard` holds for;
-    // fails if there is none within `limit` seconds.
-    const hear = async (what, heard, { from, limit = 20 }) => {
-      const until = now() + limit;
-      for (;;) {
-        const found = speech().find((utterance) => utterance.start >= from && heard(utterance));
-        if (found !== undefined) return found;
-        if (now() > until) throw new Error(`Orca did not say ${what} within ${limit} s`);
-        await sleep(100);
-      }
-    };
     // What the braille display showed: each line, in seconds since Orca was started, in order.
     const braille = () => brailleLines.map(({ at, text }) => ({ at: at - started, text }));
-    // Resolves with the first braille line shown at `from` or later that `shown` holds for; fails if
-    // there is none within `limit` seconds.
-    const see = async (what, shown, { from, limit = 20 }) => {
+    // Resolves with the first of `seen()` (each with its time, `at`) at `from` or later that `holds`
+    // is true for; fails, as `missed` says, if there is none within `limit` seconds.
+    const first = async (seen, holds, { from, limit }, missed) => {
       const until = now() + limit;
       for (;;) {
-        const found = braille().find((line) => line.at >= from && shown(line.text));
+        const found = seen().find((item) => item.at >= from && holds(item));
         if (found !== undefined) return found;
-        if (now() > until) throw new Error(`the braille display did not show ${what} within ${limit} s`);
+        if (now() > until) throw new Error(`${missed} within ${limit} s`);
         await sleep(100);
       }
     };
+    // The first utterance that started at `from` or later that `heard` holds for, and the first
+    // braille line shown then or later whose text `shown` holds for, each within `limit` seconds.
+    const hear = (what, heard, { from, limit = 20 }) => first(
+      () => speech().map((utterance) => ({ ...utterance, at: utterance.start })), heard, { from, limit },
+      `Orca did not say ${what}`);
+    const see = (what, shown, { from, limit = 20 }) => first(braille, (line) => shown(line.text), { from, limit },
+      `the braille display did not show ${what}`);
     return { environment, speech, braille, now, quiet, hear, see, focusWindow, keys, stop };
   } catch (error) {
     await stop();
