@@ -699,7 +699,11 @@ if (engine === 'chromium') {
   // run here) was already full, and the second measure is taken when it keeps as many runs as at
   // the first.  The heap is counted from a snapshot, without the machine code the
   // engine compiles as the page's functions grow hot (some 60 KB in these runs, the same however
-  // many more follow).
+  // many more follow), in two parts: what the page's script makes (objects, strings, closures),
+  // and the browser's own memory behind them ("native": the DOM's, its caches, the compiled
+  // module's tables, the running program's 128 KB of WebAssembly memory).  The second moves by
+  // itself: by 8 to 35 KB between the two measures in most runs of the test, by 67 KB once on a
+  // busy machine, with not one DOM node more.
   test('240 runs more leave the heap and the DOM as they were with the scrollback full', limited, async () => {
     // In a browser of its own: the pages of the other tests would share the heap measured.
     const own = await launch(engine);
@@ -712,6 +716,7 @@ if (engine === 'chromium') {
 
   async function manyRuns(page) {
     const devtools = await page.raw.createCDPSession();
+    // The heap's bytes without the machine code: { script, native }.
     const heapWithoutCode = async () => {
       const chunks = [];
       const take = ({ chunk }) => chunks.push(chunk);
@@ -723,9 +728,12 @@ if (engine === 'chromium') {
       const typeField = meta.node_fields.indexOf('type');
       const sizeField = meta.node_fields.indexOf('self_size');
       const code = meta.node_types[typeField].indexOf('code');
-      let bytes = 0;
+      const native = meta.node_types[typeField].indexOf('native');
+      const bytes = { script: 0, native: 0 };
       for (let node = 0; node < nodes.length; node += width) {
-        if (nodes[node + typeField] !== code) bytes += nodes[node + sizeField];
+        const type = nodes[node + typeField];
+        if (type === native) bytes.native += nodes[node + sizeField];
+        else if (type !== code) bytes.script += nodes[node + sizeField];
       }
       return bytes;
     };
@@ -760,12 +768,16 @@ if (engine === 'chromium') {
     assert.equal(await runsKept(), kept, 'the scrollback never came back to as many runs');
     const last = await measure();
     // What a run may leave: nothing; what the bounds allow is the browser's own (its tables
-    // growing, its buffers of timings).  A run that kept 300 bytes, or one DOM node, would not
-    // pass them after 240 runs.
-    const HEAP_BOUND = 64 * 1024;
+    // growing, its buffers of timings, the module's tables as its code is compiled again).  A run
+    // that kept 300 bytes of the script's, 1.1 KB of the browser's (its program's memory, 128 KB)
+    // or one DOM node would not pass them after 240 runs.
+    const SCRIPT_BOUND = 64 * 1024;
+    const NATIVE_BOUND = 256 * 1024;
     const NODE_BOUND = 20;
-    assert.ok(last.heap - full.heap <= HEAP_BOUND,
-      `the heap grew from ${full.heap} to ${last.heap} bytes`);
+    assert.ok(last.heap.script - full.heap.script <= SCRIPT_BOUND,
+      `the script's heap grew from ${full.heap.script} to ${last.heap.script} bytes`);
+    assert.ok(last.heap.native - full.heap.native <= NATIVE_BOUND,
+      `the browser's own memory in the heap grew from ${full.heap.native} to ${last.heap.native} bytes`);
     assert.ok(last.nodes - full.nodes <= NODE_BOUND,
       `the DOM grew from ${full.nodes} to ${last.nodes} nodes`);
     await devtools.detach();
