@@ -51,21 +51,22 @@ export async function missingScreenReader() {
   return null;
 }
 
-// The voice: each utterance noted as "START seconds language text" as it begins, "LENGTH seconds"
-// once espeak-ng has said how long it would take to speak it, and "END seconds" after that long,
-// one a line.  An utterance cut short (a key press cancels Orca's speech) has no END, or no LENGTH.
+// The voice: each utterance noted, with the voice's process ID, as "START seconds PID language
+// text" as it begins, "LENGTH PID seconds" once espeak-ng has said how long it would take to speak
+// it, and "END PID seconds" after that long, one a line.  An utterance cut short (a key press
+// cancels Orca's speech: speech-dispatcher ends the voice) has no END, or no LENGTH.
 const SAY = `#!/bin/sh
 log="$1"; language="$2"; text="$3"
-printf 'START %s %s %s\\n' "$(date +%s.%N)" "$language" "$(printf %s "$text" | tr '\\n' ' ')" >>"$log"
+printf 'START %s %s %s %s\\n' "$(date +%s.%N)" "$$" "$language" "$(printf %s "$text" | tr '\\n' ' ')" >>"$log"
 wave="$log.$$.wav"
 seconds=0.3
 if printf %s "$text" | espeak-ng -v "\${language:-en}" --stdin -w "$wave" 2>/dev/null; then
   seconds=$(soxi -D "$wave" 2>/dev/null || echo 0.3)
 fi
 rm -f "$wave"
-printf 'LENGTH %s\\n' "$seconds" >>"$log"
+printf 'LENGTH %s %s\\n' "$$" "$seconds" >>"$log"
 sleep "$seconds"
-printf 'END %s\\n' "$(date +%s.%N)" >>"$log"
+printf 'END %s %s\\n' "$$" "$(date +%s.%N)" >>"$log"
 `;
 
 // The watchdog: while the process $1 runs, nothing; then every process group listed in the
@@ -246,19 +247,26 @@ export async function startScreenReader() {
     // What was said: each utterance with its start and end, in seconds since Orca was started.
     const speech = () => {
       const said = [];
+      const byVoice = new Map();  // the last utterance of each voice's process ID
       for (const line of readFileSync(speechLog, 'utf8').split('\n')) {
-        const start = /^START (\S+) (\S*) (.*)$/.exec(line);
+        const start = /^START (\S+) (\d+) (\S*) (.*)$/.exec(line);
         if (start !== null) {
-          said.push({ start: Number(start[1]) - started, end: null, language: start[2], text: start[3], length: null });
+          const utterance = { start: Number(start[1]) - started, voice: start[2], end: null, language: start[3],
+            text: start[4], length: null };
+          said.push(utterance);
+          byVoice.set(utterance.voice, utterance);
         }
-        const length = /^LENGTH (\S+)$/.exec(line);
-        if (length !== null && said.length > 0) said[said.length - 1].length = Number(length[1]);
-        const end = /^END (\S+)$/.exec(line);
-        if (end !== null && said.length > 0) said[said.length - 1].end = Number(end[1]) - started;
+        const length = /^LENGTH (\d+) (\S+)$/.exec(line);
+        if (length !== null && byVoice.has(length[1])) byVoice.get(length[1]).length = Number(length[2]);
+        const end = /^END (\d+) (\S+)$/.exec(line);
+        if (end !== null && byVoice.has(end[1])) byVoice.get(end[1]).end = Number(end[2]) - started;
       }
-      // One cut short ended when the next began, or by its length; one not yet measured goes on.
+      // One cut short ended when the next began, or by its length; one whose voice was ended before
+      // it had measured it, when it began; one still being measured goes on.
       said.forEach((utterance, index) => {
-        const byLength = utterance.length === null ? Infinity : utterance.start + utterance.length;
+        const ended = utterance.length === null && utterance.end === null && !existsSync(`/proc/${utterance.voice}`);
+        const byLength = utterance.length !== null ? utterance.start + utterance.length
+          : ended ? utterance.start : Infinity;
         if (utterance.end === null && index + 1 < said.length) utterance.end = Math.min(byLength, said[index + 1].start);
         utterance.until = utterance.end ?? byLength;
       });
