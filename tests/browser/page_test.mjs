@@ -9,9 +9,12 @@
 // status showed.
 //
 //   node page_test.mjs --browser chromium|firefox|webkit --module RELEASED.wasm --page PAGE.html
-//                      [--url URL] [--screenshot FILE.png]
+//                      [--url URL] [--screenshot FILE.png] [--released]
 //
 // The page is served from its folder by a server of the test's own, or by the caller at URL.
+// --released checks a page as it was released, whose script the suite has already tested from the
+// same sources: the 600 runs that look for what each run leaves behind, which test the script and
+// not the artifact, are left out.
 // Exits with 77, saying why, where the browser or its driver is missing.
 import assert from 'node:assert/strict';
 import { basename, dirname, resolve } from 'node:path';
@@ -31,6 +34,7 @@ const { values: options } = parseArgs({
     page: { type: 'string' },
     url: { type: 'string' },
     screenshot: { type: 'string' },
+    released: { type: 'boolean', default: false },
   },
 });
 const why = await missing(options.browser);
@@ -704,7 +708,8 @@ if (engine === 'chromium') {
   // module's tables, the running program's 128 KB of WebAssembly memory).  The second moves by
   // itself: by 8 to 35 KB between the two measures in most runs of the test, by 67 KB once on a
   // busy machine, with not one DOM node more.
-  test('240 runs more leave the heap and the DOM as they were with the scrollback full', limited, async () => {
+  const soak = options.released ? { skip: 'a released page: the suite runs it on the same script' } : limited;
+  test('240 runs more leave the heap and the DOM as they were with the scrollback full', soak, async () => {
     // In a browser of its own: the pages of the other tests would share the heap measured.
     const own = await launch(engine);
     try {
