@@ -1,14 +1,21 @@
 // Time from opening a page to the prompt on its screen, in one browser: the web page next to the
-// floor page, each opened `runs` times, alternating, never from a cache.  A script put first into
-// each page's head notes the page's own clock (from the start of navigation) when "Zadej a,b: "
-// is first drawn in its #screen.  Prints the two medians in milliseconds, one a line.
-//   node page_time.mjs chromium|firefox|webkit PAGE.html FLOOR.html RUNS
+// floor page (and any other pages named), each opened `runs` times, in turn, never from a cache.  A
+// script put first into each page's head notes the page's own clock (from the start of navigation)
+// when "Zadej a,b: " is first drawn in its #screen.  Prints the medians in milliseconds, one a line,
+// in the order the pages are named.
+//   node page_time.mjs chromium|firefox|webkit PAGE.html FLOOR.html [OTHER.html ...] RUNS
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, serve } from '../tests/browser/browsers.mjs';
 
-const [engine, page, floor, runs] = process.argv.slice(2);
+const [engine, ...rest] = process.argv.slice(2);
+const runs = rest.pop();
+const pages = rest;
+if (pages.length < 2 || !/^[1-9][0-9]*$/.test(runs ?? '')) {
+  console.error('usage: node page_time.mjs chromium|firefox|webkit PAGE.html FLOOR.html [OTHER.html ...] RUNS');
+  process.exit(2);
+}
 
 // Notes when the prompt is first on the screen, that is when the frame that first draws it is done.
 // A check runs at the start of every frame, from the first: the first frame whose start finds the
@@ -31,7 +38,9 @@ function watchForPrompt() {
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'page-time-'));
-for (const [name, file] of [['page.html', page], ['floor.html', floor]]) {
+const names = pages.map((_, index) => `page-${index}.html`);
+for (const [index, file] of pages.entries()) {
+  const name = names[index];
   const text = readFileSync(file, 'utf8');
   const at = text.indexOf('<head>') + '<head>'.length;
   writeFileSync(join(folder, name),
@@ -50,11 +59,10 @@ async function timeToPrompt(name) {
 }
 
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const times = [[], []];
+const times = pages.map(() => []);
 try {
   for (let run = 0; run < Number(runs); run++) {
-    times[0].push(await timeToPrompt('page.html'));
-    times[1].push(await timeToPrompt('floor.html'));
+    for (const [index, name] of names.entries()) times[index].push(await timeToPrompt(name));
   }
 } finally {
   await browser.close();

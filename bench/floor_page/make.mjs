@@ -1,6 +1,10 @@
 // Makes the floor page as tools/make-page.mjs makes the web page: the script bundled by esbuild for
 // the same browsers, the program as base64, a policy naming the script by its hash, checked.
 //   node bench/floor_page/make.mjs --module FLOOR.wasm --out FLOOR.html [--esbuild PROGRAM]
+//                                  [--around PAGE.html]
+// With --around, the floor's script and program go into the web page's own markup and stylesheet in
+// place of its script and module: what the page's content costs alone, its script doing no more
+// than the floor's.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -9,16 +13,51 @@ import { bundleScript, esbuildTargets } from '../../tools/page/script.mjs';
 import { fillTemplate, inlineText } from '../../tools/page/template.mjs';
 
 const { values: options } = parseArgs({
-  options: { module: { type: 'string' }, out: { type: 'string' }, esbuild: { type: 'string', default: 'esbuild' } },
+  options: {
+    module: { type: 'string' },
+    out: { type: 'string' },
+    esbuild: { type: 'string', default: 'esbuild' },
+    around: { type: 'string' },
+  },
 });
 const here = (file) => fileURLToPath(new URL(file, import.meta.url));
 const script = inlineText('script', bundleScript(here('floor.js'), {
   esbuild: options.esbuild, targets: esbuildTargets(here('../../web/.browserslistrc')),
 }));
-const page = fillTemplate(readFileSync(here('index.html'), 'utf8'), {
-  POLICY: contentSecurityPolicy({ scripts: [script], styles: [] }),
-  SCRIPT: script,
-  PROGRAM: readFileSync(options.module).toString('base64'),
-});
+const program = readFileSync(options.module).toString('base64');
+
+// The web page in `around` with the floor's script and program in place of its own, under a policy
+// naming that script and the page's stylesheet.
+function aroundPage(around) {
+  const part = (pattern, what) => {
+    const found = pattern.exec(around);
+    if (found === null) throw new Error(`${options.around} holds no ${what}`);
+    return found;
+  };
+  const style = part(/<style>([\s\S]*?)<\/style>/, 'stylesheet')[1];
+  const policy = part(/(<meta http-equiv="Content-Security-Policy" content=")[^"]*">/, 'policy');
+  const block = part(/(<script id="program" type="application\/wasm;base64">)[\s\S]*?<\/script>/, 'program');
+  const last = around.lastIndexOf('<script>');
+  const end = around.indexOf('</script>', last);
+  if (last < 0 || end < 0 || last < block.index) throw new Error(`${options.around} ends with no script`);
+  const pieces = [
+    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [script], styles: [style] })}">`],
+    [block.index, block[0].length, `${block[1]}${program}</script>`],
+    [last, end - last, `<script>${script}`],
+  ];
+  let page = around;
+  for (const [at, length, text] of pieces.sort((a, b) => b[0] - a[0])) {
+    page = page.slice(0, at) + text + page.slice(at + length);
+  }
+  return page;
+}
+
+const page = options.around !== undefined
+  ? aroundPage(readFileSync(options.around, 'utf8'))
+  : fillTemplate(readFileSync(here('index.html'), 'utf8'), {
+    POLICY: contentSecurityPolicy({ scripts: [script], styles: [] }),
+    SCRIPT: script,
+    PROGRAM: program,
+  });
 checkPolicy(page);
 writeFileSync(options.out, page);
