@@ -9,8 +9,10 @@ steps start draws from, so that builds side by side never run more compilers at 
 are cores; a step that runs jobs of its own (CTest's tests, the Debian package's build) holds a
 token for each of them.  The suite whose tests keep time (browsers loading pages, a screen reader
 speaking, each wait with a limit) holds none: everything else runs at a lower priority, so that it
-has the processor when it needs it and the rest of the work takes what it leaves while it waits;
-its screen reader tests run alone.
+has the processor when it needs it and the rest of the work takes what it leaves while it waits.
+Its screen reader tests are a step of their own, which runs alone, once every other step has
+ended: beside the builds, even at their lower priority, Chromium drew its first frame late enough
+that Orca was told of the page before its text box had the keys, and read the page from the top.
 Each step's output goes to a log of its own; a failed step's log is shown whole as soon as it
 fails, and at the end one line a step says how it went and how long it took.
 
@@ -44,7 +46,7 @@ ROUND_SECONDS = 0.02
 # order the work: the step that heads the longest chain of work starts first.
 PRESETS = {
     # preset: (build seconds, test seconds, whether its tests mostly wait rather than compute)
-    'wasm32-wasi': (90, 430, True),
+    'wasm32-wasi': (90, 120, True),
     'fuzz': (40, 185, False),
     'windows-x64': (80, 40, False),
     'default': (40, 25, False),
@@ -60,6 +62,9 @@ PRESETS = {
     'mipsel-linux': (45, 20, False),
     'mips64el-linux': (45, 20, False),
 }
+# The WebAssembly suite's tests that a screen reader hears (their CTest label): a step of their own.
+SCREEN_READER = 'screen-reader'
+SCREEN_READER_SECONDS = 310
 
 
 @dataclass
@@ -73,6 +78,7 @@ class Step:
     jobserver: bool = True   # whether the makes it starts draw from the pool
     nice: int = 10           # how far it yields the processor to the steps that wait on the clock
     builds: bool = False     # whether it is a build, of which few run at once
+    alone: bool = False      # whether it waits until every other step has ended
     env: dict = field(default_factory=dict)
     skip: str = ''           # why it is skipped, when it is
     # Tokens it has been given while it waits to start, and since when.
@@ -133,10 +139,17 @@ def plan(cores, fuzz_seconds):
         # A suite whose tests mostly wait (browsers loading, the screen reader speaking) holds no
         # core: it runs at the higher priority, and the rest of the work, at the lower, takes the
         # processor while it waits.  The others take a core a test, as many as shorten them.
-        steps.append(Step(f'test {preset}', ['ctest', '--preset', preset, '--parallel', '{jobs}'],
+        test = ['ctest', '--preset', preset, '--parallel', '{jobs}']
+        if preset == 'wasm32-wasi':
+            test += ['--label-exclude', SCREEN_READER]
+        steps.append(Step(f'test {preset}', test,
                           needs=[f'build {preset}'], seconds=test_seconds,
                           jobs=0 if waits else min(cores, 8), waiting=max(2, min(5, cores // 2)) if waits else 0,
                           nice=0 if waits else 10))
+    # What a screen reader hears of the page, with the machine to itself: it holds no core, and
+    # nothing else runs beside it.
+    steps.append(Step('test screen reader', ['ctest', '--preset', 'wasm32-wasi', '--label-regex', SCREEN_READER],
+                      needs=['build wasm32-wasi'], seconds=SCREEN_READER_SECONDS, jobs=0, nice=0, alone=True))
     # The benchmarks are built, not run (bench/run runs them): a change that breaks them shows here.
     steps.append(Step('build bench', ['sh', '-c', 'cmake --preset bench >/dev/null && cmake --build --preset bench'],
                       seconds=25, builds=True))
@@ -222,6 +235,8 @@ class Runner:
             elif step.skip:
                 step.state = 'skipped'
                 step.note = step.skip
+            elif step.alone and any(other.state in ('waiting', 'running') for other in self.steps if not other.alone):
+                continue
             elif all(other.state == 'passed' for other in needs):
                 found.append(step)
         return found
