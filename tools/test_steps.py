@@ -222,7 +222,8 @@ class Runner:
         print(f'[{time.monotonic() - self.began:7.1f} s] {text}', flush=True)
 
     def waiting(self):
-        """The steps that may start, in order; a step whose needs failed is skipped."""
+        """The steps that may start, in order; a step whose needs failed is skipped, and one that
+        runs alone waits until every other step has ended."""
         found = []
         for step in self.order:
             if step.state != 'waiting':
@@ -235,8 +236,9 @@ class Runner:
             elif step.skip:
                 step.state = 'skipped'
                 step.note = step.skip
-            elif step.alone and any(other.state in ('waiting', 'running') for other in self.steps if not other.alone):
-                continue
+            elif step.alone and any(other.state in ('waiting', 'running')
+                                    for other in self.steps if not other.alone):
+                continue  # until every other step has ended
             elif all(other.state == 'passed' for other in needs):
                 found.append(step)
         return found
