@@ -11,8 +11,8 @@ token for each of them.  The suite whose tests keep time (browsers loading pages
 speaking, each wait with a limit) holds none: everything else runs at a lower priority, so that it
 has the processor when it needs it and the rest of the work takes what it leaves while it waits.
 Its screen reader tests are a step of their own, which runs alone, once every other step has
-ended: beside the builds, even at their lower priority, Chromium drew its first frame late enough
-that Orca was told of the page before its text box had the keys, and read the page from the top.
+ended: what Orca says is timed, and beside the builds, even at their lower priority, Chromium drew
+the page's first frame late enough to change what Orca said at load.
 Each step's output goes to a log of its own; a failed step's log is shown whole as soon as it
 fails, and at the end one line a step says how it went and how long it took.
 

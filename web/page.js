@@ -108,6 +108,13 @@ function afterTask(then) {
 }
 const afterFrame = (then) => requestAnimationFrame(() => afterTask(then));
 
+// Chromium tells a screen reader of the page with the first frame it draws, and Orca, told of a
+// page whose focus is still nowhere, reads it from the top rather than the prompt alone: there the
+// text box takes the keys in that frame, which costs that frame some 2 ms.  The other browsers
+// tell it later, and the text box takes the keys after that frame, at no cost to it
+// (doc/platforms.md).
+const keysInFirstFrame = typeof window.chrome === 'object' && window.chrome !== null;
+
 const life = new RunLife({
   terminal,
   controls,
@@ -118,6 +125,7 @@ const life = new RunLife({
   // told a screen reader so, or a run or the page has ended.
   ready: () => root.removeAttribute('aria-busy'),
   afterPrompt,
+  inFirstFrame: keysInFirstFrame ? (then) => requestAnimationFrame(then) : undefined,
 });
 // A double click on "Run again" lands its second click on Stop, which takes its place a frame after
 // the first: a click within a double click's time of Stop's showing stops nothing, and the keys go

@@ -27,7 +27,9 @@ export class RunLife {
   //     focus; and how the run ended, once it has ended whole;
   //   program(io): runs the program on the run's streams; resolves with its exit code;
   //   ready(): the page is ready for a screen reader to read (no longer busy);
-  //   afterPrompt(): what waits until the first prompt is shown (the icon, keeping it offline).
+  //   afterPrompt(): what waits until the first prompt is shown (the icon, keeping it offline);
+  //   inFirstFrame(then), optional: runs `then` in the frame about to be drawn, before it is drawn,
+  //     where the first run's text box is to take the keys in the frame that shows its prompt.
   constructor(parts) {
     Object.assign(this, parts);
     this.state = LOADING;
@@ -84,17 +86,19 @@ export class RunLife {
   // The program waits for input (terminal.js's 'wait'): the status says what it waits for.  At the
   // first wait of a run its prompt is written, and the text box's name.  The page's first run gives
   // the text box the keys once the frame that shows the prompt is drawn, which a browser's setting
-  // up of a text field's editing would hold up (doc/performance.md); a run from "Run again" gives
-  // them at once, and "Run again" hides a frame later, once the browser has told a screen reader
-  // of the focus: told in one go that the button it has the focus on is gone and that the text box
-  // has it, Orca finds the text box itself first and then does not say it.
+  // up of a text field's editing would hold up (doc/performance.md), or, with `inFirstFrame`, in
+  // that frame; a run from "Run again" gives them at once, and "Run again" hides a frame later,
+  // once the browser has told a screen reader of the focus: told in one go that the button it has
+  // the focus on is gone and that the text box has it, Orca finds the text box itself first and
+  // then does not say it.
   waiting({ id, first, wrote }) {
     if (!this.isGoing(id)) return;
     const { waitingForNumbers, waitingForEnter, waitingForMore } = this.words;
     this.controls.say(first ? waitingForNumbers : wrote ? waitingForEnter : waitingForMore);
     if (!first) return;
     if (this.firstRun) {
-      this.afterFrame(() => {
+      const whenPromptDrawn = this.inFirstFrame !== undefined ? this.inFirstFrame : this.afterFrame;
+      whenPromptDrawn(() => {
         if (!this.isGoing(id)) return;
         if (!this.terminal.hasFocus && isNothingFocused()) this.terminal.takeKeys();
         // Ready (no longer busy) a frame after that: a screen reader that sees a page finish loading

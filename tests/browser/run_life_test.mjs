@@ -15,9 +15,10 @@ const words = {
 };
 
 // A page to drive: what the life did is written down in `did`, in order.
-function page() {
+function page({ inFirstFrame = false } = {}) {
   const did = [];
   const frames = [];
+  const firstFrame = [];  // what runs in the frame about to be drawn, before it is drawn
   const tasks = [];
   const listeners = {};
   const programs = [];  // per run: { io, resolve, reject }
@@ -58,6 +59,7 @@ function page() {
     afterFrame: (then) => frames.push(then),
     ready: () => did.push('ready'),
     afterPrompt: () => did.push('after prompt'),
+    inFirstFrame: inFirstFrame ? (then) => firstFrame.push(then) : undefined,
   });
   const program = (io) => new Promise((resolve, reject) => programs.push({ io, resolve, reject }));
   const settle = () => new Promise((done) => setImmediate(done));  // the program's promise's callbacks
@@ -76,6 +78,7 @@ function page() {
     },
     settle,
     frame: () => frames.splice(0).forEach((then) => then()),
+    drawing: () => firstFrame.splice(0).forEach((then) => then()),
     task: () => tasks.splice(0).forEach((then) => then()),
     since(mark) {
       return did.slice(mark);
@@ -94,6 +97,17 @@ test('the first run: its prompt, the keys a frame later, ready a frame after tha
   assert.deepEqual(p.since(mark + 1), ['take keys']);
   p.frame();
   assert.deepEqual(p.since(mark + 2), ['ready', 'after prompt']);
+});
+
+test('where the text box takes the keys in the first frame: the keys in the frame with the prompt, ready a frame later', async () => {
+  const p = page({ inFirstFrame: true });
+  p.load();
+  p.wait({ first: true });
+  const mark = p.did.length;
+  p.drawing();
+  assert.deepEqual(p.since(mark), ['take keys'], 'while the frame with the prompt is drawn');
+  p.frame();
+  assert.deepEqual(p.since(mark + 1), ['ready', 'after prompt'], 'once the frame after it is drawn');
 });
 
 test('the status says what the program waits for', async () => {
