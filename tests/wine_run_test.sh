@@ -62,7 +62,9 @@ prepared=$(timeout -s KILL 60 "$wine_run" --prepare 2>&1) || fail "--prepare fai
 [ -z "$prepared" ] || fail "--prepare wrote $(printf %q "$prepared")"
 alive "$(watchdog)" || fail "no watchdog runs after --prepare"
 
-# setarch -R refused: a setarch that fails as the kernel's refusal makes it fail.
+# setarch -R refused: a setarch that fails as the kernel's refusal makes it fail.  The verdict is
+# kept in a file of this test's own: the runs of other tests beside it, with the real setarch,
+# write the shared one.
 mkdir "$scratch/bin"
 cat >"$scratch/bin/setarch" <<'FAKE'
 #!/bin/sh
@@ -70,13 +72,11 @@ echo "setarch: failed to set personality to x86_64: Operation not permitted" >&2
 exit 1
 FAKE
 chmod +x "$scratch/bin/setarch"
-verdict=$WINEPREFIX.setarch
-mv -f "$verdict" "$scratch/verdict" 2>/dev/null || true
+verdict=$scratch/verdict
 lines=$(wc -l <"$WINEPREFIX.log" 2>/dev/null || echo 0)
-solves env PATH="$scratch/bin:$PATH"
+solves env PATH="$scratch/bin:$PATH" ROVNICE_WINE_VERDICT="$verdict"
 grep -q 'plain$' "$verdict" || fail "the refusal was not kept: $(cat "$verdict")"
 tail -n +"$((lines + 1))" "$WINEPREFIX.log" | grep -q 'refuses to turn address space randomisation off' ||
   fail "the log does not say that setarch -R was refused"
-rm -f "$verdict"  # the next run asks the real setarch again
 [ "$failed" -eq 0 ] || exit 1
 echo "the watchdog outlives a killed run's group and is started again, --prepare runs nothing; without setarch -R wine runs"
