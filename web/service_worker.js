@@ -30,6 +30,19 @@ function fileFor(request) {
   return urls.indexOf(href) >= 0 ? href : null;
 }
 
+// The response as the file's own, under the address it was asked at: a host may redirect one of the
+// folder's addresses to another (index.html to the folder, as a host's "clean URLs" do), and a
+// response that followed a redirect is one a browser must refuse for a navigation, whose redirect
+// mode is its own.  The body is the same bytes, already checked against the release's hash, and
+// already decoded: the headers that told how it travelled (compressed, its length) go.
+const TRAVEL_HEADERS = ['content-encoding', 'content-length', 'transfer-encoding'];
+async function unredirected(response) {
+  if (!response.redirected) return response;
+  const headers = new Headers(response.headers);
+  for (const name of TRAVEL_HEADERS) headers.delete(name);
+  return new Response(await response.arrayBuffer(), { status: response.status, statusText: response.statusText, headers });
+}
+
 // One file after another, each put away before the next is asked for (a browser holds a connection
 // until the answer's body is read, and has a handful to a host); all of them, or, where one cannot
 // be had, none, and the install fails.
@@ -40,7 +53,7 @@ async function keepFiles() {
       const url = urls[index];
       const response = await fetch(url, { cache: 'no-store', credentials: 'same-origin', integrity: integrity[index] });
       if (!response.ok) throw new Error(`${url}: ${response.status}`);
-      await cache.put(url, response);
+      await cache.put(url, await unredirected(response));
     }
   } catch (error) {
     await caches.delete(cacheName);
