@@ -28,7 +28,7 @@ import {
   WORKER, MANIFEST, hostedHead, iconAddress, icons, manifest, serviceWorker,
 } from './page/hosted.mjs';
 import { pageModule } from './page/module.mjs';
-import { checkPolicy, contentSecurityPolicy } from './page/policy.mjs';
+import { checkPolicy, contentSecurityPolicy, hostPolicy } from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
 import { minifyStyle } from './page/style.mjs';
 import {
@@ -72,7 +72,8 @@ function versionAndCommit(file) {
 // The page, one-file or hosted, from the parts they share.
 function makePage(parts, { hosted }) {
   const page = asciiMarkup(fillTemplate(parts.template, {
-    POLICY: escapeHtml(contentSecurityPolicy({ scripts: [parts.script], styles: [parts.style], hosted })),
+    POLICY: escapeHtml(contentSecurityPolicy({ scripts: [parts.script], styles: parts.styles, hosted })),
+    HOSTPOLICY: escapeHtml(hostPolicy({ scripts: [parts.script], styles: parts.styles, hosted })),
     ICON: escapeHtml(iconAddress(web)),
     HOSTED: hosted ? hostedHead() : '',
     STYLE: parts.style,
@@ -92,7 +93,11 @@ function pageParts(program) {
   const script = inlineText('script', bundleScript(join(web, 'page.js'), { esbuild: options.esbuild, targets }));
   const style = inlineText('style', browserLineEnds(minifyStyle(join(web, 'style.css'), { esbuild: options.esbuild, targets })));
   const template = readText(join(web, 'index.html'));
-  return { version, commit, script, style, program, template };
+  // Every stylesheet the page holds: its own, and those the template writes out as they stand (the
+  // one in <noscript>).
+  const styles = [style, ...[...template.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((found) => found[1])
+    .filter((text) => text !== '@STYLE@')];
+  return { version, commit, script, style, styles, program, template };
 }
 
 // The description the manifest gives, the page's own (its English one).

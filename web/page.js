@@ -10,6 +10,10 @@ import { Terminal } from './terminal.js';
 import { chooseLanguage, translatePage } from './texts.js';
 import { run } from './wasi.js';
 
+// What the page says where a web host's own policy keeps this script from running: the script runs.
+const blocked = document.getElementById('blocked');
+if (blocked !== null) blocked.parentNode.removeChild(blocked);
+
 const language = chooseLanguage(navigator.languages || [navigator.language]);
 const words = translatePage(document, language);
 const byId = (id) => document.getElementById(id);
@@ -115,10 +119,16 @@ const afterFrame = (then) => requestAnimationFrame(() => afterTask(then));
 // (doc/platforms.md).
 const keysInFirstFrame = typeof window.chrome === 'object' && window.chrome !== null;
 
+// Whether `error` is a browser refusing WebAssembly under a web host's own policy, which lets the
+// page's script run but not compile a module (Chromium and Firefox refuse the compiling, WebKit
+// the making of an instance, once the run has begun): then the page says what the host must allow.
+const refusedByPolicy = (error) => /Content.Security.Policy|\bCSP\b/i.test(String(error && error.message));
+const explained = (describe) => (error) => (refusedByPolicy(error) ? words.wasmRefused : describe(error));
+
 const life = new RunLife({
   terminal,
   controls,
-  words,
+  words: { ...words, broke: explained(words.broke) },
   afterTask,
   afterFrame,
   // The page is busy (aria-busy, on its root) until the text box has the keys and the browser has
@@ -167,7 +177,7 @@ function start() {
   compiled.then((module) => {
     life.loaded((io) => run(module, { args: ['rovnice.wasm'], read: io.read, write: io.write }));
   }, (error) => {
-    life.cannotRun(words.cannotStart(error));
+    life.cannotRun(explained(words.cannotStart)(error));
     showIcon();
   });
 }

@@ -21,6 +21,10 @@ const english = {
     'This browser cannot run rovnice: it has no WebAssembly, or WebAssembly is turned off (on an ' +
     'iPhone or iPad, Lockdown Mode turns it off).',
   cannotStart: (error) => `rovnice could not be started (${error}).`,
+  wasmRefused:
+    "rovnice cannot run on this website: the website's security settings block WebAssembly, which " +
+    "rovnice needs. Tell whoever runs the website: its Content-Security-Policy header must allow " +
+    "'wasm-unsafe-eval' in script-src, or not be sent.",
 };
 
 const czech = {
@@ -49,6 +53,10 @@ const czech = {
     'Tento prohlížeč nemůže program rovnice spustit: nemá WebAssembly, nebo je WebAssembly vypnuté ' +
     '(na iPhonu a iPadu je vypíná režim blokování).',
   cannotStart: (error) => `Program rovnice se nepodařilo spustit (${error}).`,
+  wasmRefused:
+    'Program rovnice na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje WebAssembly, ' +
+    'které program potřebuje. Dejte vědět tomu, kdo web spravuje: hlavička Content-Security-Policy ' +
+    "musí v script-src povolovat 'wasm-unsafe-eval', jinak ji web nesmí posílat.",
   about: 'Nic z toho, co napíšete, tuto stránku neopustí: program běží v ní, bez sítě.',
   licence: 'Licence (MIT)',
 };

@@ -27,21 +27,22 @@ const script = inlineText('script', bundleScript(here('floor.js'), {
 const program = readFileSync(options.module).toString('base64');
 
 // The web page in `around` with the floor's script and program in place of its own, under a policy
-// naming that script and the page's stylesheet.
+// naming that script and the page's stylesheets.
 function aroundPage(around) {
   const part = (pattern, what) => {
     const found = pattern.exec(around);
     if (found === null) throw new Error(`${options.around} holds no ${what}`);
     return found;
   };
-  const style = part(/<style>([\s\S]*?)<\/style>/, 'stylesheet')[1];
+  part(/<style>/, 'stylesheet');
+  const styles = [...around.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((found) => found[1]);
   const policy = part(/(<meta http-equiv="Content-Security-Policy" content=")[^"]*">/, 'policy');
   const block = part(/(<script id="program" type="application\/wasm;base64">)[\s\S]*?<\/script>/, 'program');
   const last = around.lastIndexOf('<script>');
   const end = around.indexOf('</script>', last);
   if (last < 0 || end < 0 || last < block.index) throw new Error(`${options.around} ends with no script`);
   const pieces = [
-    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [script], styles: [style] })}">`],
+    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [script], styles })}">`],
     [block.index, block[0].length, `${block[1]}${program}</script>`],
     [last, end - last, `<script>${script}`],
   ];

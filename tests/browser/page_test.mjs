@@ -637,6 +637,24 @@ if (puppeteerDriven) {
     await page.close();
   });
 
+  // With scripts turned off the page says that it needs them, and nothing of a web host's policy
+  // (which it says where scripts are on and its own cannot run).  Chromium alone turns them off
+  // for one page.
+  if (engine === 'chromium') {
+    test('with scripts off the page says it needs JavaScript, and nothing else', limited, async () => {
+      const page = await browser.newPage();
+      await page.raw.setJavaScriptEnabled(false);
+      await page.goto(servedUrl);
+      await new Promise((done) => setTimeout(done, 2500));  // past the moment the other waits for
+      const shown = await page.evaluate(() => ({
+        blocked: getComputedStyle(document.getElementById('blocked')).display,
+        noscript: [...document.querySelectorAll('noscript p')].map((p) => getComputedStyle(p).display),
+      }));
+      assert.deepEqual(shown, { blocked: 'none', noscript: ['block', 'block'] });
+      await page.close();
+    });
+  }
+
   // A browser that cannot run the program says why in the status, which takes the focus so that a
   // screen reader says it, and offers no text box to type into.
   const cannotRun = [

@@ -27,6 +27,23 @@ export function contentSecurityPolicy({ scripts, styles, hosted = false }) {
   ].join('; ');
 }
 
+// What a web host's own Content-Security-Policy header, where it sends one, must allow beside
+// anything else it says, for the page to run: a browser enforces the header's policy and the page's
+// own, each whole, so the header must let the page have what its own policy lets it have.  The
+// page's own script and stylesheet by their hashes, and WebAssembly compiled; its icon; the hosted
+// page's manifest, the icons it names and its service worker from its own folder (a worker-src of
+// its own, since where a header has none a worker falls under its script-src).  The page says it
+// where its script cannot run (web/index.html); README says the rest (older browsers that want
+// 'unsafe-eval').
+export function hostPolicy({ scripts, styles, hosted = false }) {
+  return [
+    `script-src ${scripts.map(hash).join(' ')} 'wasm-unsafe-eval'`,
+    `style-src ${styles.map(hash).join(' ')}`,
+    hosted ? "img-src 'self' data:" : 'img-src data:',
+    ...(hosted ? ["manifest-src 'self'", "worker-src 'self'"] : []),
+  ].join('; ');
+}
+
 // Reads the made page back: its policy must be its first element after the character set, and
 // name the hash of every script it runs and every stylesheet it holds, and nothing else by hash;
 // the hosted page's, and it alone, names its manifest and lets it have that and its worker from its
