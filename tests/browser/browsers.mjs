@@ -6,13 +6,15 @@
 // small server for a folder of files.  Every call into a browser has a time limit: a browser that
 // stops answering fails the call, saying which.
 import { spawn, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import {
-  existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { gzipSync } from 'node:zlib';
 
 export const engines = ['chromium', 'firefox', 'webkit'];
 
@@ -117,6 +119,10 @@ export async function launch(engine, options = {}) {
       }
       return puppeteerPage(page);
     },
+    // A tab of its own beside those open, as a person opens one to type an address in.
+    newTab() {
+      return this.newPage();
+    },
     async close() {
       try {
         await browser.close();
@@ -138,6 +144,7 @@ function puppeteerPage(page) {
     raw: page,
     errors: async () => errors,
     goto: (url) => page.goto(url),
+    reload: () => page.reload(),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     async waitFor(fn, args = [], timeout = 10_000) {
       await page.waitForFunction(fn, { timeout }, ...args);
@@ -309,6 +316,10 @@ async function launchWebKit(options) {
       await command('POST', '/url', { url });
       await evaluate(noteErrors);
     },
+    async reload() {
+      await command('POST', '/refresh', {});
+      await evaluate(noteErrors);
+    },
     evaluate,
     async waitFor(fn, args = [], timeout = 10_000) {
       const end = Date.now() + timeout;
@@ -366,6 +377,13 @@ async function launchWebKit(options) {
     async newPage() {
       return page;
     },
+    // A window of its own, which the page then drives (MiniBrowser has no tabs); the window before
+    // stays open.
+    async newTab() {
+      const { handle } = await command('POST', '/window/new', { type: 'window' });
+      await command('POST', '/window', { handle });
+      return page;
+    },
     async close() {
       try {
         await command('DELETE', '');
@@ -389,22 +407,61 @@ const types = {
 
 // Serves the files of `folder` on 127.0.0.1, on a free port (or options.port); resolves with the
 // server, its URL, the list of the paths it was asked for, in order, and stop(), which closes it and
-// every connection to it: the host is then gone, as offline.  Nothing it serves is kept in a
-// browser's HTTP cache: each load is a first one.
+// every connection to it: the host is then gone, as offline.  By default nothing it serves is kept
+// in a browser's HTTP cache (each load is a first one), and a folder's address is its index.html.
+// options.host serves it as a static host may, each a way common hosts have:
+//   at: the address the folder lies at ('/apps/rovnice/'), whose form without the slash is
+//     redirected (301) to it; nothing outside it is served;
+//   cleanUrls: "pretty URLs": index.html is redirected (308) to its folder's address, and NAME.html
+//     to NAME, which serves it;
+//   maxAge: Cache-Control max-age in seconds, with an ETag, and 304 to a request that names it;
+//   gzip: compressed where the browser takes it, with Vary: Accept-Encoding;
+//   notFound: the HTML page of a 404;
+//   types: { '.ext': type } in place of the usual;
+//   headers: { name: value } added to every answer.
 export function serve(folder, options = {}) {
   const root = resolve(folder);  // a relative folder too: what is served must lie below it
+  const {
+    at = '/', cleanUrls = false, maxAge = null, gzip = false, notFound = null, types: ownTypes = {},
+    headers = {},
+  } = options.host ?? {};
   const requests = [];
+  const answer = (response, status, head, body) => {
+    response.writeHead(status, { ...head, ...headers });
+    response.end(body);
+  };
+  const missingFile = (response) => (notFound === null ? answer(response, 404, {})
+    : answer(response, 404, { 'Content-Type': types['.html'] }, notFound));
   const server = createServer((request, response) => {
     requests.push(request.url);
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
-    if (!file.startsWith(root) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
+    const address = new URL(request.url, 'http://x');
+    const path = decodeURIComponent(address.pathname);
+    const moved = (status, to) => answer(response, status, { Location: `${to}${address.search}` });
+    if (at !== '/' && path === at.slice(0, -1)) return moved(301, at);
+    if (!path.startsWith(at)) return missingFile(response);
+    if (cleanUrls && /(^|\/)index\.html$/.test(path)) return moved(308, path.slice(0, -'index.html'.length));
+    if (cleanUrls && path.endsWith('.html')) return moved(308, path.slice(0, -'.html'.length));
+    const named = join(root, normalize(path.slice(at.length)));
+    let file = path.endsWith('/') ? join(named, 'index.html') : named;
+    if (cleanUrls && !isFile(file) && isFile(`${file}.html`)) file = `${file}.html`;
+    if (!file.startsWith(root) || !isFile(file)) return missingFile(response);
+    let body = readFileSync(file);
+    const head = { 'Content-Type': ownTypes[extname(file)] ?? types[extname(file)] ?? 'application/octet-stream' };
+    if (maxAge === null) {
+      head['Cache-Control'] = 'no-store';
+    } else {
+      head['Cache-Control'] = `max-age=${maxAge}`;
+      head.ETag = `"${createHash('sha256').update(body).digest('hex').slice(0, 20)}"`;
+      if (request.headers['if-none-match'] === head.ETag) return answer(response, 304, head);
     }
-    const type = types[extname(file)] ?? 'application/octet-stream';
-    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' })
-      .end(readFileSync(file));
+    if (gzip) {
+      head.Vary = 'Accept-Encoding';
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+        body = gzipSync(body);
+        head['Content-Encoding'] = 'gzip';
+      }
+    }
+    return answer(response, 200, head, body);
   });
   const stop = () => new Promise((done) => {
     server.close(done);
@@ -417,3 +474,11 @@ export function serve(folder, options = {}) {
     });
   });
 }
+
+const isFile = (path) => {
+  try {
+    return statSync(path).isFile();
+  } catch {
+    return false;
+  }
+};
