@@ -31,18 +31,39 @@ const START_LIMIT_MS = 30_000;
 const CALL_LIMIT_MS = 20_000;
 const STOP_LIMIT_MS = 10_000;
 
-// The Orcas of this user that run, by their process IDs: Orca starts only where there is none.
+// The Orcas of this user that run, by their process IDs: Orca starts only where there is none (it
+// looks for them with pgrep, as here).
 function otherOrcas() {
   const found = spawnSync('pgrep', ['-u', String(process.getuid()), '-x', 'orca'], { encoding: 'utf8', timeout: CALL_LIMIT_MS });
   return found.stdout.split('\n').filter((pid) => pid !== '');
 }
 
-// Why Orca cannot be heard here, or null when it can: a program missing, or an Orca of this user
-// running (the user's own screen reader, or one a test left), which keeps another from starting.
+// How Orca is started apart from every other Orca of this user, where the system allows it: in a
+// PID namespace of its own, with /proc as that namespace sees it, where Orca finds no other Orca
+// (as root; else in a user namespace too, where the system allows those).  Null where it does not:
+// then one session at a time (the tests say so to CTest, tests/CMakeLists.txt).
+let isolation;
+export function orcaIsolation() {
+  if (isolation !== undefined) return isolation;
+  isolation = null;
+  for (const prefix of [['unshare', '--pid', '--fork', '--mount-proc', '--kill-child'],
+    ['unshare', '--user', '--map-root-user', '--pid', '--fork', '--mount-proc', '--kill-child']]) {
+    if (spawnSync(prefix[0], [...prefix.slice(1), 'true'], { timeout: CALL_LIMIT_MS }).status === 0) {
+      isolation = prefix;
+      break;
+    }
+  }
+  return isolation;
+}
+
+// Why Orca cannot be heard here, or null when it can: a program missing, or, where Orca cannot be
+// started apart, an Orca of this user running (the user's own screen reader, or one a test left),
+// which keeps another from starting.
 export async function missingScreenReader() {
   for (const path of PROGRAMS) {
     if (!existsSync(path)) return `${path} is missing (tools/check-toolchain --browser installs it)`;
   }
+  if (orcaIsolation() !== null) return null;
   try {
     await waitFor('no other Orca to run', () => otherOrcas().length === 0, STOP_LIMIT_MS);
   } catch {
@@ -77,10 +98,25 @@ rm -rf "$2"
 pkill -KILL -f "$2"
 `;
 
-// A number BrlAPI's servers here do not have: its socket, and its lock, are not in their folder.
-function freeBrlapiNumber() {
+// A number BrlAPI's servers here do not have (its socket, and its lock, are not in their folder),
+// claimed for this session by a file of its own made only where none is (sessions side by side
+// would otherwise take the same): returns the number and the claim, which the session removes.  A
+// claim whose session has gone is taken over.
+function claimBrlapiNumber() {
   for (let number = 40; number < 100; number++) {
-    if (!existsSync(join(BRLAPI_SOCKETS, String(number))) && !existsSync(join(BRLAPI_SOCKETS, `.${number}`))) return number;
+    if (existsSync(join(BRLAPI_SOCKETS, String(number))) || existsSync(join(BRLAPI_SOCKETS, `.${number}`))) continue;
+    const claim = join(tmpdir(), `rovnice-brlapi-${number}.claim`);
+    try {
+      writeFileSync(claim, `${process.pid}\n`, { flag: 'wx' });
+      return { number, claim };
+    } catch (error) {
+      if (error.code !== 'EEXIST') throw error;
+      const owner = Number(readFileSync(claim, 'utf8'));
+      if (!existsSync(`/proc/${owner}`)) {
+        rmSync(claim, { force: true });
+        number--;  // this one again, unclaimed
+      }
+    }
   }
   throw new Error(`no free BrlAPI number in ${BRLAPI_SOCKETS}`);
 }
@@ -138,7 +174,10 @@ export async function startScreenReader() {
     // said, Orca under `script`): everything that runs from the session's folder.
     spawnSync('pkill', ['-KILL', '-f', folder], { timeout: CALL_LIMIT_MS });
     await Promise.race([Promise.all(ended), sleep(STOP_LIMIT_MS)]);
-    await waitFor('the session\'s Orca to end', () => otherOrcas().length === 0, STOP_LIMIT_MS).catch(() => {});
+    // An Orca that is not apart from the others must be gone before the next session starts one.
+    if (orcaIsolation() === null) {
+      await waitFor('the session\'s Orca to end', () => otherOrcas().length === 0, STOP_LIMIT_MS).catch(() => {});
+    }
     for (const path of leftovers) rmSync(path, { force: true });
     rmSync(folder, { recursive: true, force: true });
   };
@@ -207,8 +246,8 @@ export async function startScreenReader() {
     // to connect and then sends it each line it shows ('Visual "..."'), and serves BrlAPI, through
     // which Orca writes to it, on a number no other server here has.
     const displaySocket = join(folder, 'braille.sock');
-    const brlapi = freeBrlapiNumber();
-    leftovers.push(join(BRLAPI_SOCKETS, String(brlapi)), join(BRLAPI_SOCKETS, `.${brlapi}`));
+    const { number: brlapi, claim } = claimBrlapiNumber();
+    leftovers.push(join(BRLAPI_SOCKETS, String(brlapi)), join(BRLAPI_SOCKETS, `.${brlapi}`), claim);
     run('/usr/sbin/brltty', ['-n', '-e', '-q', '-b', 'vr', '-d', `server:${displaySocket}`, '-x', 'no',
       '-A', `host=:${brlapi},auth=none`, '-P', join(folder, 'brltty.pid'), '-W', folder, '-U', folder,
       '-F', join(folder, 'brltty.prefs'), '-f', '/dev/null'], { env: environment });
@@ -237,7 +276,7 @@ export async function startScreenReader() {
     // time (through a terminal: Orca ignores the signal that stops it, and a file it writes to
     // directly loses its buffered tail when it is killed).
     const debugFile = process.env.ROVNICE_ORCA_DEBUG;
-    const orca = ['/usr/bin/orca', '-u', join(folder, 'orca')];
+    const orca = [...(orcaIsolation() ?? []), '/usr/bin/orca', '-u', join(folder, 'orca')];
     if (debugFile) {
       run('/usr/bin/script', ['-qfc', `${orca.join(' ')} --debug-file /dev/stdout`, debugFile], { env: environment });
     } else {
