@@ -14,10 +14,12 @@
 # that those have the processor when they need it.  Within a suite CTest orders the tests, longest
 # first, by the times it recorded at its last run (and their COST before there was one).
 #
-# The builds run in lanes, a quarter as many as there are cores: each waits for the one a lane
-# before it, so that each build's make has cores to use and the first builds, which head the longest
-# chains of work, are done soonest: the WebAssembly build (its suite, then the screen reader), the
-# fuzzers', Windows'.  The screen reader's sessions start once every other step has ended: what
+# The presets' builds run in lanes, a quarter as many as there are cores: each waits for the one a
+# lane before it, so that each build's make has cores to use and the first builds, which head the
+# longest chains of work, are done soonest: the WebAssembly build (its suite, then the screen
+# reader), the fuzzers', Windows'.  The release check and the Debian package, the longest steps,
+# which mostly run one thing at a time, start at once beside them.  The screen reader's sessions
+# start once every other step has ended: what
 # Orca says is timed, and beside the builds Chromium drew the page's first frame late enough to
 # change what Orca said at load.
 #
@@ -28,7 +30,7 @@
 #   make -f tools/test_steps.mk -jN -Otarget CORES=N LOGS=DIR [FUZZ_SECONDS=S] [STEP-TARGET...]
 #
 # With no target every step runs; `make -f tools/test_steps.mk -s steps` lists them, a step's name
-# and its target a line.
+# and its target a line, and `-s lanes CORES=N` the lanes of N cores.
 
 CORES ?= $(shell nproc)
 LOGS ?= build-logs
@@ -41,21 +43,24 @@ WAITING := $(shell n=$$(( $(CORES) / 2 )); [ $$n -lt 2 ] && n=2; [ $$n -gt 5 ] &
 # The presets, each built and tested, the heads of the longest chains of work first.
 PRESETS := wasm32-wasi fuzz windows-x64 sanitize default i686-linux aarch64-linux armhf-linux \
   ppc64el-linux s390x-linux armel-linux mipsel-linux mips64el-linux riscv64-linux soft-extended
-# The builds, in the order the lanes take them.
-BUILDS := build-wasm32-wasi build-fuzz build-windows-x64 release-check debian-package build-sanitize \
-  build-default $(foreach preset,$(filter-out wasm32-wasi fuzz windows-x64 sanitize default,$(PRESETS)),build-$(preset)) \
-  build-bench
+# The builds of the presets, in the order the lanes take them.
+BUILDS := $(foreach preset,$(PRESETS),build-$(preset)) build-bench
 TESTS := $(foreach preset,$(PRESETS),test-$(preset))
-STEPS := $(BUILDS) $(TESTS) test-screen-reader
+STEPS := $(BUILDS) $(TESTS) release-check debian-package test-screen-reader
 
-all: $(STEPS)
+# make takes the goals in this order, each with what it needs: a suite, once its build is done,
+# before the builds after it.  The release check and the Debian package, each built its own way and
+# mostly one thing at a time, and the longest steps but the screen reader's, start at once beside
+# the lanes.
+all: $(TESTS) release-check debian-package build-bench test-screen-reader
 
 # Every build of the whole command waits for the one LANES places before it.  A command that runs
 # only some steps (their targets named) runs them as make gives them cores.
-ifeq ($(MAKECMDGOALS),)
+ifeq ($(filter-out all lanes,$(MAKECMDGOALS)),)
 LANES := $(shell n=$$(( ($(CORES) + 2) / 4 )); [ $$n -lt 1 ] && n=1; echo $$n)
 $(foreach i,$(shell seq $$(( $(LANES) + 1 )) $(words $(BUILDS))),\
-  $(eval $(word $(i),$(BUILDS)): | $(word $(shell echo $$(( $(i) - $(LANES) ))),$(BUILDS))))
+  $(eval after_$(word $(i),$(BUILDS)) := $(word $(shell echo $$(( $(i) - $(LANES) ))),$(BUILDS))))
+$(foreach build,$(BUILDS),$(if $(after_$(build)),$(eval $(build): | $(after_$(build)))))
 endif
 
 # name_of TARGET: the step's name, its target's first dash a space ("build fuzz"), or its own.
@@ -104,8 +109,10 @@ debian-package:
 	+@$(STEP) 'debian package' --nice 10 --cores 4 --env 'ROVNICE_DEBIAN_JOBS={jobs}' -- \
 	  tools/check-debian-package
 
-# Each step's name and its target, a line.
+# Each step's name and its target, a line; and the lanes, each build and the one it waits for.
 steps:
 	@$(foreach step,$(STEPS),echo '$(call name_of,$(step))	$(step)';)
+lanes:
+	@$(foreach build,$(BUILDS),echo '$(build) after $(or $(after_$(build)),nothing)';)
 
-.PHONY: all steps $(STEPS)
+.PHONY: all steps lanes $(STEPS)
