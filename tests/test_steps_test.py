@@ -5,6 +5,7 @@ of the jobserver's cores, a stop that ends every step whole, and the source tarb
 release check has no commit to release and the command still passes.  Each run has a limit of its
 own."""
 
+import os
 import shutil
 import signal
 import subprocess
@@ -28,11 +29,24 @@ def makefile(folder, text):
 
 
 def run_command(folder, steps, *arguments, jobs=2):
-    """The test command on `steps`; its exit code and what it printed."""
-    done = subprocess.run([sys.executable, str(RUNNER), '--makefile', str(steps), '--jobs', str(jobs),
-                           '--logs', str(Path(folder) / 'logs'), *arguments],
-                          capture_output=True, text=True, timeout=RUN_LIMIT, cwd=ROOT)
-    return done.returncode, done.stdout + done.stderr
+    """The test command on `steps`; its exit code and what it printed.  One that has not ended
+    within the limit is stopped as a person stops it (every step ends with it) and fails the test,
+    with what it had printed."""
+    command = subprocess.Popen([sys.executable, str(RUNNER), '--makefile', str(steps), '--jobs', str(jobs),
+                                '--logs', str(Path(folder) / 'logs'), *arguments],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, cwd=ROOT,
+                               start_new_session=True)
+    try:
+        output, _ = command.communicate(timeout=RUN_LIMIT)
+    except subprocess.TimeoutExpired:
+        command.send_signal(signal.SIGTERM)
+        try:
+            output, _ = command.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(command.pid, signal.SIGKILL)
+            output, _ = command.communicate()
+        raise AssertionError(f'the test command did not end within {RUN_LIMIT} s; it printed:\n{output}')
+    return command.returncode, output
 
 
 def scratch(test, prefix='rovnice-steps-'):
@@ -119,6 +133,30 @@ class Cores(unittest.TestCase):
         self.assertEqual(code, 0, output)
         # All four the first time; the second finds the first's given back.
         self.assertEqual(seen.read_text().split(), ['4', '4'], output)
+
+
+class Waiting(unittest.TestCase):
+    """A step whose jobs mostly wait lends its slot: on two cores, two such steps leave room for a
+    third, which they wait for."""
+
+    def test_a_waiting_step_lends_its_slot(self):
+        folder = scratch(self)
+        made = Path(folder) / 'made'
+        wait = f"sh -c 'until [ -e {made} ]; do sleep 0.1; done'"
+        steps = makefile(folder, f"""
+            all: first second maker
+            first:
+            \t+@$(STEP) 'first' --waits 1 -- {wait}
+            second:
+            \t+@$(STEP) 'second' --waits 1 -- {wait}
+            maker:
+            \t+@$(STEP) 'maker' -- sh -c 'sleep 0.5; touch {made}'
+            steps:
+            \t@printf 'first\\tfirst\\nsecond\\tsecond\\nmaker\\tmaker\\n'
+            .PHONY: all steps first second maker
+        """)
+        code, output = run_command(folder, steps, jobs=2)
+        self.assertEqual(code, 0, output)
 
 
 class Stop(unittest.TestCase):

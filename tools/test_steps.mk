@@ -9,9 +9,9 @@
 # one a fuzzer, which run side by side as soon as the pool gives them cores; a suite takes from the
 # pool as many cores as are free when it starts, and runs that many tests at once (CTest 3.29 and
 # later takes them itself, a test at a time: tools/test_steps.py says how).  The suite whose tests
-# mostly wait (browsers loading pages, each wait with a limit) and the screen reader's sessions hold
-# no more than their slot and run at the normal priority; everything else runs at a lower one, so
-# that those have the processor when they need it.  Within a suite CTest orders the tests, longest
+# mostly wait (browsers loading pages, each wait with a limit) and the screen reader's sessions lend
+# their slot to the pool while they run, and run at the normal priority; everything else runs at a
+# lower one, so that those have the processor when they need it.  Within a suite CTest orders the tests, longest
 # first, by the times it recorded at its last run (and their COST before there was one).
 #
 # The presets' builds run in lanes, a quarter as many as there are cores: each waits for the one a

@@ -15,6 +15,9 @@ recipes runs its step through (`step`), for what make does not do itself:
   starts, and runs that many tests at once, for CTest before 3.29 takes no part in a jobserver.
   CTest 3.29 and later does, a token a test: there the suite keeps the jobserver and CTest takes its
   own tokens, and holds none here, so that nothing counts twice;
+- a step whose jobs mostly wait (browsers loading pages, a screen reader speaking) lends the slot
+  make gave it back to the pool while it runs, and takes one back before it ends, for make knows no
+  job that needs no core;
 - a step runs in a process group of its own, which ends whole with the test command.
 
   tools/test_steps.py [--jobs N] [--only STEP,...] [--logs DIR]
@@ -94,17 +97,37 @@ class Jobserver:
             os.close(reader)
         return len(self.taken)
 
-    def give_back(self):
-        if not self.taken:
-            return
+    def lend_slot(self):
+        """The slot make gave this step, lent to the pool as a token of its own: a step whose jobs
+        mostly wait needs no core.  Taken back, waiting for a token, with take_slot_back()."""
+        if not self.present:
+            return False
+        self.write(b'+')
+        return True
+
+    def take_slot_back(self):
+        path = self.fifo if self.fifo is not None else f'/proc/self/fd/{self.fds[0]}'
+        reader = os.open(path, os.O_RDONLY)
+        try:
+            while not os.read(reader, 1):
+                time.sleep(0.1)
+        finally:
+            os.close(reader)
+
+    def write(self, tokens):
         if self.fifo is not None:
             writer = os.open(self.fifo, os.O_WRONLY)
             try:
-                os.write(writer, self.taken)
+                os.write(writer, tokens)
             finally:
                 os.close(writer)
         else:
-            os.write(self.fds[1], self.taken)
+            os.write(self.fds[1], tokens)
+
+    def give_back(self):
+        if not self.taken:
+            return
+        self.write(self.taken)
         self.taken = b''
 
 
@@ -163,8 +186,10 @@ def run_step(options):
     env = dict(os.environ)
     keep_jobserver = options.jobserver
     jobs = 1
+    lent = False
     if options.waits is not None:
         jobs = options.waits
+        lent = jobserver.lend_slot()
     elif options.cores is not None:
         most = options.cores if options.cores > 0 else int(os.environ.get('ROVNICE_STEPS_CORES', '1'))
         if command[:1] == ['ctest'] and ctest_version() >= CTEST_WITH_JOBSERVER and jobserver.present:
@@ -220,6 +245,8 @@ def run_step(options):
     code = os.waitstatus_to_exitcode(wait_status)
     ended = time.time()
     jobserver.give_back()
+    if lent and not stopping:
+        jobserver.take_slot_back()
     cpu = usage.ru_utime + usage.ru_stime if usage is not None else 0.0
     timing = {'started': started, 'ended': ended, 'cpu': cpu, 'jobs': jobs}
     if stopping:
@@ -295,7 +322,7 @@ def main():
         parser.add_argument('--jobserver', action='store_true', help='its makes draw from the jobserver')
         parser.add_argument('--cores', type=int, nargs='?', const=0,
                             help='take as many free cores as it can (at most N), a job each')
-        parser.add_argument('--waits', type=int, help='runs N jobs that mostly wait, on no core but its own')
+        parser.add_argument('--waits', type=int, help='runs N jobs that mostly wait, its slot lent to the pool meanwhile')
         parser.add_argument('--env', action='append', default=[])
         arguments = sys.argv[2:]
         if '--' not in arguments:
