@@ -16,3 +16,33 @@ export function wordsSpan(text, language, className = '') {
   span.textContent = text;
   return span;
 }
+
+// What a part of the page added to the document and its elements (listeners, as xterm.js keeps
+// them), taken away again, all of it, by dispose().
+export class Disposables {
+  constructor() {
+    this.disposers = [];
+  }
+
+  // `listener` for `type` events on `target`, until disposed.
+  listen(target, type, listener, options) {
+    target.addEventListener(type, listener, options);
+    return this.add(() => target.removeEventListener(type, listener, options));
+  }
+
+  // `dispose()` is called with the rest; returns it, which may be called earlier on its own.
+  add(dispose) {
+    let done = false;
+    const once = () => {
+      if (done) return;
+      done = true;
+      dispose();
+    };
+    this.disposers.push(once);
+    return once;
+  }
+
+  dispose() {
+    for (const dispose of this.disposers.splice(0).reverse()) dispose();
+  }
+}

@@ -43,15 +43,12 @@ const SCREEN_KEYS = {
 //   key, code (the physical key, as on a US layout), ctrlKey, altKey, metaKey (keydown);
 //   composing (keydown): the key is an input method's, its composition under way or just ended by
 //   this key;
-//   heldFromElsewhere (keydown): a key held down since before the text box or the screen had the
-//   focus, repeating (Enter held on "Run again");
 //   selected (keydown): text is selected, in the text box or on the page;
 //   inputType, data (beforeinput);
 //   text (paste: the text pasted, or null where the browser gives the page none);
 // and where it happened: on the 'textBox' or the 'screen', and whether the program still takes
 // input (`accepting`; once it has ended, nothing typed goes anywhere).
 export function actionFor(event, { place, accepting }) {
-  if (event.type === 'keydown' && event.heldFromElsewhere) return IGNORE;
   if (place === 'screen') return screenAction(event, accepting);
   const edit = editFor(event);
   if (edit.kind === 'native' || edit.kind === 'scroll') return edit;
@@ -81,7 +78,7 @@ function screenAction(event, accepting) {
 // one (on Dvorak the key where a US keyboard has E makes D), and where it makes a letter of another
 // script (Cyrillic, Greek), the letter a US keyboard has on that key.  Lower case; null for a key
 // that makes no letter.
-export function controlLetter(event) {
+function controlLetter(event) {
   const key = typeof event.key === 'string' ? event.key : '';
   if (/^[a-z]$/i.test(key)) return key.toLowerCase();
   if (key.length === 1 && key.charCodeAt(0) > 0x7f) {

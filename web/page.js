@@ -6,6 +6,7 @@ import { empty, wordsSpan } from './dom.js';
 import { keepForOffline } from './offline.js';
 import { programBytes } from './program_bytes.js';
 import { ENDED, RUNNING, RunLife } from './run_life.js';
+import { Scheduler } from './scheduler.js';
 import { Terminal } from './terminal.js';
 import { chooseLanguage, translatePage } from './texts.js';
 import { run } from './wasi.js';
@@ -22,6 +23,11 @@ const status = byId('status');
 const stop = byId('stop');
 const again = byId('again');
 const runEnd = byId('run-end');
+const screenLine = byId('line');
+const DELETE = String.fromCharCode(0x7f);  // what Backspace types, as applyText takes it
+// Whatever the page puts off, in one place; the page is idle once nothing is (for its tests).
+let life = null;
+const scheduler = new Scheduler({ onChange: () => life !== null && life.showIdle() });
 const terminal = new Terminal({
   terminal: byId('terminal'),
   screen: byId('screen'),
@@ -30,7 +36,7 @@ const terminal = new Terminal({
   textBoxTemplate: byId('text-box-template'),
   textBoxName: byId('text-box-name'),
   liveOutput: byId('live-output'),
-}, { words, language });
+}, { words, language, scheduler });
 
 // The page's icon, once the prompt is on the screen and the text box has the keys: an icon costs
 // the first frame some time (doc/performance.md), which neither need wait for.
@@ -67,12 +73,16 @@ for (const text of [words.waitingForNumbers, words.waitingForMore, words.waiting
 }
 
 const controls = {
-  // The page's state, on its root, for its stylesheet and its tests.
+  // The page's state, and whether it is idle (nothing put off, the program waiting for input or not
+  // running), on its root, for its stylesheet, its tests and tools.
   state(state) {
     root.dataset.state = state;
   },
+  idle(idle) {
+    const value = idle ? 'true' : 'false';
+    if (root.dataset.idle !== value) root.dataset.idle = value;
+  },
   show(state) {
-    if (state === RUNNING && stop.hidden) stopShownAt = performance.now();
     stop.hidden = state !== RUNNING;
     again.hidden = state !== ENDED;
   },
@@ -84,13 +94,21 @@ const controls = {
   // "Run again" is heard with what the program wrote last and was not heard, then how the run ended:
   // one element holds both, for a browser may keep a description made of two elements' texts as it
   // was when the first changed.
-  describe(unheard, end) {
+  describeAgain(unheard, end) {
     empty(runEnd);
     for (const node of unheard) runEnd.appendChild(node);
     runEnd.appendChild(wordsSpan(end, language));
   },
+  // "Run again" takes the focus without scrolling the answer away (at 400 % zoom the window is only
+  // a few lines high): the button comes into view where the answer stays in view with it, else the
+  // answer does.
   focusAgain() {
-    again.focus();
+    again.focus({ preventScroll: true });
+    const lineHeight = screenLine.getBoundingClientRect().height;
+    const answerTop = screenLine.getBoundingClientRect().top - 2 * lineHeight;
+    const buttonBottom = again.getBoundingClientRect().bottom;
+    if (buttonBottom - answerTop <= window.innerHeight) again.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    else screenLine.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   },
   focusStatus() {
     status.tabIndex = -1;
@@ -104,19 +122,10 @@ const controls = {
   },
 };
 
-// Runs `then` in a task of its own; once the next frame is drawn.
-function afterTask(then) {
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => then();
-  channel.port2.postMessage(null);
-}
-const afterFrame = (then) => requestAnimationFrame(() => afterTask(then));
-
 // Chromium tells a screen reader of the page with the first frame it draws, and Orca, told of a
 // page whose focus is still nowhere, reads it from the top rather than the prompt alone: there the
-// text box takes the keys in that frame, which costs that frame some 2 ms.  The other browsers
-// tell it later, and the text box takes the keys after that frame, at no cost to it
-// (doc/platforms.md).
+// text box takes the keys in that frame.  The other browsers tell it later, and the text box takes
+// the keys after that frame, at no cost to it (doc/platforms.md).
 const keysInFirstFrame = typeof window.chrome === 'object' && window.chrome !== null;
 
 // Whether `error` is a browser refusing WebAssembly under a web host's own policy, which lets the
@@ -125,36 +134,35 @@ const keysInFirstFrame = typeof window.chrome === 'object' && window.chrome !== 
 const refusedByPolicy = (error) => /Content.Security.Policy|\bCSP\b/i.test(String(error && error.message));
 const explained = (describe) => (error) => (refusedByPolicy(error) ? words.wasmRefused : describe(error));
 
-const life = new RunLife({
+life = new RunLife({
   terminal,
   controls,
   words: { ...words, broke: explained(words.broke) },
-  afterTask,
-  afterFrame,
+  scheduler,
   // The page is busy (aria-busy, on its root) until the text box has the keys and the browser has
   // told a screen reader so, or a run or the page has ended.
   ready: () => root.removeAttribute('aria-busy'),
   afterPrompt,
-  inFirstFrame: keysInFirstFrame ? (then) => requestAnimationFrame(then) : undefined,
+  inFirstFrame: keysInFirstFrame,
 });
-// A double click on "Run again" lands its second click on Stop, which takes its place a frame after
-// the first: a click within a double click's time of Stop's showing stops nothing, and the keys go
-// back to the text box.  (The keyboard gives Stop no such click: "Run again" hands the focus to the
-// text box.)
-const DOUBLE_CLICK_MS = 500;
-let stopShownAt = 0;
-stop.addEventListener('click', (event) => {
-  if (event.detail > 0 && (event.detail > 1 || performance.now() - stopShownAt < DOUBLE_CLICK_MS)) {
-    life.keysBack();
-    return;
-  }
-  life.stop();
-});
-again.addEventListener('click', () => life.again());
+terminal.on('input', (input) => life.send({ type: 'input', input }));
+// The keys typed while the page still loaded, before this script ran, which the page's head kept
+// (web/index.html): typed ahead, as a terminal keeps them, Enter sending a line.
+const earlyKeys = byId('early-keys');
+if (earlyKeys !== null && earlyKeys.keep) {
+  removeEventListener('keydown', earlyKeys.keep, true);
+  const text = earlyKeys.typed.map((key) => (key === 'Enter' ? '\n' : key === 'Backspace' ? DELETE : key)).join('');
+  if (text !== '') life.send({ type: 'input', input: { type: 'paste', place: 'page', text, prevent() {} } });
+}
+terminal.on('click', (event) => life.send({ type: 'click', ...event }));
+terminal.on('wait', (event) => life.send({ type: 'wait', ...event }));
+// A click's detail is its count (the second click of a double click is 2); the keyboard's is 0.
+stop.addEventListener('click', (event) => life.send({ type: 'stop', detail: event.detail }));
+again.addEventListener('click', (event) => life.send({ type: 'again', detail: event.detail }));
 
 function start() {
   if (typeof WebAssembly !== 'object' || WebAssembly === null) {
-    life.cannotRun(words.noWebAssembly);
+    life.send({ type: 'cannot-run', text: words.noWebAssembly });
     showIcon();
     return;
   }
@@ -175,9 +183,9 @@ function start() {
     compiled = Promise.reject(error);
   }
   compiled.then((module) => {
-    life.loaded((io) => run(module, { args: ['rovnice.wasm'], read: io.read, write: io.write }));
+    life.send({ type: 'loaded', program: (io) => run(module, { args: ['rovnice.wasm'], read: io.read, write: io.write }) });
   }, (error) => {
-    life.cannotRun(explained(words.cannotStart)(error));
+    life.send({ type: 'cannot-run', text: explained(words.cannotStart)(error) });
     showIcon();
   });
 }

@@ -18,28 +18,48 @@ const SCROLLBACK_LINES = 1000;
 const SCROLLBACK = 100000;
 const KEPT = 0.75;
 
-const lineEnds = (text) => {
+// The line ends in text[from, to).
+const lineEnds = (text, from = 0, to = text.length) => {
   let count = 0;
-  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
+  for (let at = text.indexOf('\n', from); at >= 0 && at < to; at = text.indexOf('\n', at + 1)) count++;
   return count;
 };
 
 export class Screen {
   // elements: { screen, log, line }: the scrolling screen, the log in it and the line being typed
-  // after it.  options: { errorLabel, earlierRun, language }: what a screen reader hears before
-  // standard error and at the start of an earlier run, in the page's `language`; afterFrame(), called
-  // once a frame that changed the screen has been laid out, scrolled to its end.
+  // after it.  options: { errorLabel, earlierRun, language, scheduler, onFrame }: what a screen
+  // reader hears before standard error and at the start of an earlier run, in the page's
+  // `language`; what puts work off to a frame (scheduler.js); and onFrame(), called in each frame
+  // that changed the screen, once it is laid out and scrolled.
   constructor(elements, options) {
     Object.assign(this, elements);
     this.options = options;
-    this.runs = [];  // { element, decoders, chars, lines }, oldest first; the last is the current run
+    this.shownRuns = [];  // { element, decoders, chars, lines }, oldest first; the last is the current run
     this.chars = 0;  // in the log, but for the labels
     this.lines = 0;
-    this.framePending = false;
+    this.cancelFrame = null;  // the frame asked for, until it comes
+    this.followsEnd = true;  // whether the screen shows its end, as it does unless scrolled back
+    this.endScrolledTo = 0;  // where the screen was last scrolled to its end
     this.lineValue = null;  // the line shown, and its caret
     this.lineCaret = 0;
+    // Scrolled back from where it was taken to its end, the screen stays where it is put; scrolled to
+    // its end again, it follows it.  (The event for the page's own scrolling may come once the
+    // screen has changed size: then it is where it was put, and still follows.)
+    this.onScroll = () => {
+      const screen = this.screen;
+      if (screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 4) this.followsEnd = true;
+      else if (screen.scrollTop < this.endScrolledTo - 1) this.followsEnd = false;
+    };
+    this.screen.addEventListener('scroll', this.onScroll);
     this.showLine('', 0);
     this.addRun();  // the first, which takes what is typed before the program starts
+  }
+
+  // What the screen added to the page goes: its listener and the frame it asked for.
+  dispose() {
+    this.screen.removeEventListener('scroll', this.onScroll);
+    if (this.cancelFrame !== null) this.cancelFrame();
+    this.cancelFrame = null;
   }
 
   // The next run begins: below the last one, which from now on is an earlier run.
@@ -60,12 +80,12 @@ export class Screen {
     element.className = 'run';
     this.log.appendChild(element);
     // Per stream, so that a character split between writes comes out whole.
-    this.runs.push({ element, decoders: new Map(), chars: 0, lines: 0 });
-    this.nextFrame();
+    this.shownRuns.push({ element, decoders: new Map(), chars: 0, lines: 0 });
+    this.changed();
   }
 
   current() {
-    return this.runs[this.runs.length - 1];
+    return this.shownRuns[this.shownRuns.length - 1];
   }
 
   // The current run is run `id` of the page, and, once it has ended, ended as `end` says
@@ -117,28 +137,43 @@ export class Screen {
     cursor.textContent = under;
     line.appendChild(cursor);
     if (caret + width < value.length) line.appendChild(document.createTextNode(value.slice(caret + width)));
-    this.nextFrame();
+    this.changed();
   }
 
   // Scrolls the screen as line_editor.js's scroll action says: by a line or a page, or to the start
   // or the end.
   scroll({ by, direction, to }) {
     const screen = this.screen;
+    this.endScrolledTo = Infinity;  // scrolled by the keys: where they put it, unless at its end
     const lineHeight = parseFloat(getComputedStyle(screen).lineHeight) || 20;
     if (to === 'start') screen.scrollTop = 0;
     else if (to === 'end') screen.scrollTop = screen.scrollHeight;
     else screen.scrollTop += direction * (by === 'page' ? Math.max(lineHeight, screen.clientHeight - lineHeight) : lineHeight);
   }
 
-  // Once a frame, after the changes of that frame, the screen shows its end: reading its height at
-  // every write would lay the page out each time.
+  // The screen changed: in the next frame, after the changes of that frame, it shows its end, as a
+  // terminal does when the program writes or a key is typed (reading its height at every write
+  // would lay the page out each time).
+  changed() {
+    this.followsEnd = true;
+    this.nextFrame();
+  }
+
+  // The screen's size changed (the window, the zoom, a phone turned): it keeps its end in view if it
+  // showed it, and the line being typed with it.
+  resized() {
+    this.nextFrame();
+  }
+
   nextFrame() {
-    if (this.framePending) return;
-    this.framePending = true;
-    requestAnimationFrame(() => {
-      this.framePending = false;
-      this.screen.scrollTop = this.screen.scrollHeight;
-      if (this.options.afterFrame) this.options.afterFrame();
+    if (this.cancelFrame !== null) return;
+    this.cancelFrame = this.options.scheduler.inFrame(() => {
+      this.cancelFrame = null;
+      if (this.followsEnd) {
+        this.screen.scrollTop = this.screen.scrollHeight;
+        this.endScrolledTo = this.screen.scrollTop;
+      }
+      if (this.options.onFrame) this.options.onFrame();
     });
   }
 
@@ -164,14 +199,14 @@ export class Screen {
     if (this.chars > SCROLLBACK || this.lines > SCROLLBACK_LINES) {
       this.forgetOldest(this.chars - Math.floor(SCROLLBACK * KEPT), this.lines - Math.floor(SCROLLBACK_LINES * KEPT));
     }
-    this.nextFrame();
+    this.changed();
   }
 
   // Takes at least `chars` characters and `lines` lines off the start of the log: whole earlier runs
-  // while it can, then the oldest text of the run left.
+  // while it can, then the oldest text of the run left, in one pass over what it takes.
   forgetOldest(chars, lines) {
-    while ((chars > 0 || lines > 0) && this.runs.length > 1) {
-      const run = this.runs.shift();
+    while ((chars > 0 || lines > 0) && this.shownRuns.length > 1) {
+      const run = this.shownRuns.shift();
       this.log.removeChild(run.element);
       chars -= run.chars;
       lines -= run.lines;
@@ -180,6 +215,7 @@ export class Screen {
     }
     if (chars <= 0 && lines <= 0) return;
     const run = this.current();
+    run.element.dataset.cut = 'true';  // its start is gone, for the tests and tools
     const texts = [];
     for (const span of run.element.querySelectorAll('[data-kind]')) {
       for (const node of span.childNodes) if (node.nodeType === Node.TEXT_NODE) texts.push(node);
@@ -187,13 +223,18 @@ export class Screen {
     for (const node of texts) {
       if (chars <= 0 && lines <= 0) break;
       // As much of this text as the characters ask, and at least through as many line ends as the
-      // lines ask.
-      let taken = Math.min(node.length, Math.max(chars, 0));
-      let linesTaken = lineEnds(node.data.slice(0, taken));
-      while (linesTaken < lines && taken < node.length) {
-        const next = node.data.indexOf('\n', taken);
-        taken = next < 0 ? node.length : next + 1;
-        linesTaken = lineEnds(node.data.slice(0, taken));
+      // lines ask, each line end counted once.
+      const data = node.data;
+      let taken = Math.min(data.length, Math.max(chars, 0));
+      let linesTaken = lineEnds(data, 0, taken);
+      while (linesTaken < lines && taken < data.length) {
+        const next = data.indexOf('\n', taken);
+        if (next < 0) {
+          taken = data.length;
+        } else {
+          taken = next + 1;
+          linesTaken++;
+        }
       }
       node.deleteData(0, taken);
       chars -= taken;

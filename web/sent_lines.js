@@ -27,6 +27,11 @@ export class SentLines {
     return this.lines.length > 0;
   }
 
+  // Whether a read waits for a line not yet sent.
+  get waits() {
+    return this.reader !== null;
+  }
+
   // Resolves with at most `limit` bytes of the next line; with none at the end of input.
   read(limit) {
     if (this.closedBy !== null) return Promise.reject(this.closedBy);

@@ -2,83 +2,135 @@
 // takes one line, sent by Enter or by Ctrl+D), the line being typed, the screen, and what a screen
 // reader hears of it.  The line being typed is the value of a text box that stands where the cursor
 // is, after the screen in the page's order and outside its log: the browser edits it as any text
-// field, and a screen reader reads it (and shows it on a braille display) as one; what a key or an
-// input event does beyond that is line_editor.js's to say.  The lines sent wait in sent_lines.js
-// for the program's reads, the screen (screen.js) shows every run, and heard_output.js says what the
-// program wrote, once.  It tells the page what happened through events ('wait': the program waits
-// for input, with no line sent ahead; 'interrupt': Ctrl+C was pressed) and knows nothing of the page
-// around it.
-import { actionFor, applyText } from './line_editor.js';
+// field, and a screen reader reads it (and shows it on a braille display) as one.  The lines sent
+// wait in sent_lines.js for the program's reads, the screen (screen.js) shows every run, and
+// heard_output.js says what the program wrote, once.
+//
+// It knows nothing of the page around it, nor whether a run goes on: it tells its host what happened
+// through events, and does what the host tells it.  Its events:
+//   'input': a key pressed, text about to go in, or a paste, where it happened ('textBox', 'screen',
+//     or 'page', outside the terminal while nothing that takes text has the focus), described for
+//     line_editor.js; the host calls prevent() on what it acts on;
+//   'click': a click or tap on the page, and whether it was on the terminal and selected nothing;
+//   'wait': the program waits for input, with no line sent ahead: { id, firstWait, kind }, kind
+//     'numbers' while it has read nothing, 'enter' once it wrote since its last read, else 'more'.
+// on() returns what takes the listener away again; dispose() takes away everything the terminal
+// added to the page's document and elements.
+import { applyText } from './line_editor.js';
+import { Disposables } from './dom.js';
 import { HeardOutput } from './heard_output.js';
 import { Screen } from './screen.js';
 import { SentLines } from './sent_lines.js';
 
-// Why a read fails once the run it was for is over: interrupted (Ctrl+C, Stop), or ended.
+// Why a read fails once the run it was for is over: interrupted (Ctrl+C, Stop), or finished.
 export const INTERRUPTED = 'interrupted';
-const ENDED = 'ended';
-const over = (reason) => Object.assign(new Error(`the run was ${reason}`), { reason });
+export const FINISHED = 'finished';
+const runOverError = (reason) => Object.assign(new Error(`the run was ${reason}`), { reason });
+
+// What, outside the terminal, takes keys of its own (a button takes Space and Enter).
+const CONTROLS = 'button, a[href], summary, input, select, textarea, [contenteditable]';
 
 export class Terminal {
   // elements: { terminal, screen, log, line, textBoxTemplate, textBoxName, liveOutput }: the
   // terminal, its scrolling screen, the log in it, the line being typed after the log, the template
   // of the text box, what names the text box, and the live region (heard_output.js).
-  // options: { words: { errorOutput, earlierRun, waitingForMore }, language }: the page's words a
-  // screen reader hears, in the page's language.
-  constructor(elements, { words, language }) {
+  // options: { words: { errorOutput, earlierRun, waitingForMore }, language, scheduler }: the
+  // page's words a screen reader hears, in the page's language, and what puts work off
+  // (scheduler.js).
+  constructor(elements, { words, language, scheduler }) {
     this.elements = elements;
     this.words = words;
+    this.disposables = new Disposables();
     this.screen = new Screen({ screen: elements.screen, log: elements.log, line: elements.line },
-      { errorLabel: words.errorOutput, earlierRun: words.earlierRun, language, afterFrame: () => this.placeTextBox() });
+      { errorLabel: words.errorOutput, earlierRun: words.earlierRun, language, scheduler,
+        onFrame: () => this.placeTextBox() });
     this.heard = new HeardOutput({ textBoxName: elements.textBoxName, liveOutput: elements.liveOutput },
       { errorLabel: words.errorOutput, language });
-    this.listeners = { wait: [], interrupt: [] };
-    this.run = null;  // the current run: { id, lines, waits, wrote }
-    // Keys are taken from the start, before the program runs, as a terminal keeps what is typed
-    // ahead; when a run ends, whatever it did not read is dropped and the text box takes no more.
-    this.accepting = true;
+    this.listeners = { input: [], click: [], wait: [] };
+    this.run = null;  // the current run's streams: { id, lines, waits, reads, wrote, over }
+    // What is typed before the first run waits for it, as a terminal keeps what is typed ahead.
     this.lines = new SentLines();
-    this.keysDown = new Set();  // keys pressed in the terminal and not yet let go
+    this.keysDown = new Map();  // each key held down on the page, and since when
     this.composed = false;  // an input method's composition has just ended
+    this.boxListeners = null;
     this.textBox = this.freshTextBox();
 
+    const listen = (target, type, listener, options) => this.disposables.listen(target, type, listener, options);
+    // Which keys are held, and since when, wherever they are pressed and let go: a key held since
+    // before a run began gives it nothing.
+    listen(document, 'keydown', (event) => {
+      if (!event.repeat || !this.keysDown.has(event.key)) {
+        if (!event.repeat) this.keysDown.set(event.key, performance.now());
+      }
+    }, true);
+    listen(document, 'keyup', (event) => this.keysDown.delete(event.key), true);
+    listen(window, 'blur', () => this.keysDown.clear());
     // The screen's own keys, not those of the text box.
-    const screenKeys = this.handler('screen');
-    elements.screen.addEventListener('keydown', (event) => {
-      if (event.target === elements.screen) screenKeys(event);
+    listen(elements.screen, 'keydown', (event) => {
+      if (event.target === elements.screen) this.report(event, 'screen');
     });
-    elements.screen.addEventListener('keyup', (event) => this.keysDown.delete(event.key));
-    document.addEventListener('selectionchange', () => {
+    // Keys and pastes where nothing of the terminal's or the page's takes them: the body, the heading
+    // or the introduction clicked, a button (which takes only its own keys).
+    const onPage = (event) => {
+      if (elements.terminal.contains(event.target)) return;
+      const target = event.target instanceof Element ? event.target : null;
+      if (target !== null && target.closest('input, select, textarea, [contenteditable]') !== null) return;
+      this.report(event, 'page', { onControl: target !== null && target.closest(CONTROLS) !== null });
+    };
+    listen(document, 'keydown', onPage);
+    listen(document, 'paste', onPage);
+    listen(document, 'selectionchange', () => {
       if (document.activeElement === this.textBox) this.showLine();
     });
-    // A click or tap on the terminal gives the text box the focus (and a phone its keyboard), where
-    // the screen is scrolled to, unless it selected text to copy, or the run has ended.  Listened for
-    // on the document: a listener on the terminal would make a browser call every line of it
-    // "clickable" to a screen reader.
-    document.addEventListener('click', (event) => {
-      if (this.accepting && elements.terminal.contains(event.target) && document.getSelection().isCollapsed) {
-        this.takeKeys({ preventScroll: true });
-      }
+    // A click or tap on the page; on the terminal, unless it selected text to copy, the host may
+    // give the text box the focus (and a phone its keyboard).  Listened for on the document: a
+    // listener on the terminal would make a browser call every line of it "clickable" to a screen
+    // reader.
+    // Whether it selected text is known once the click is done: a click inside a selection (after
+    // Ctrl+A) clears it only after its event.
+    listen(document, 'click', (event) => {
+      const onTerminal = elements.terminal.contains(event.target);
+      scheduler.afterTask(() => this.emit('click', { onTerminal, selecting: !document.getSelection().isCollapsed }));
     });
-    // A copy of the screen holds what it shows: not the labels only a screen reader reads.
-    document.addEventListener('copy', (event) => {
+    // A copy of part of the screen holds what it shows, as its text reads: the browser's own copy
+    // would break the line where the log's elements end (Firefox).  The labels only a screen reader
+    // reads are left out; a copy that goes beyond the screen is the browser's own, which leaves out
+    // what the eye does not see (web/style.css).
+    listen(document, 'copy', (event) => {
       const selection = document.getSelection();
       if (selection.rangeCount === 0 || selection.isCollapsed || !event.clipboardData) return;
       const range = selection.getRangeAt(0);
-      if (!range.intersectsNode(elements.screen)) return;
+      if (!elements.screen.contains(range.commonAncestorContainer)) return;
       const copy = range.cloneContents();
       for (const label of copy.querySelectorAll('.label')) label.parentNode.removeChild(label);
       event.clipboardData.setData('text/plain', copy.textContent);
       event.preventDefault();
     });
+    // A window made smaller or larger, a phone turned, the page zoomed: the screen keeps its end in
+    // view, and the line being typed with it.
+    const resized = () => this.screen.resized();
+    listen(window, 'resize', resized);
+    if (window.visualViewport) listen(window.visualViewport, 'resize', resized);
   }
 
-  // Calls `listener(details)` at each such event.
+  // Calls `listener(details)` at each such event; returns what takes it away again.
   on(name, listener) {
     this.listeners[name].push(listener);
+    return this.disposables.add(() => {
+      const at = this.listeners[name].indexOf(listener);
+      if (at >= 0) this.listeners[name].splice(at, 1);
+    });
   }
 
   emit(name, details) {
-    for (const listener of this.listeners[name]) listener(details);
+    for (const listener of this.listeners[name].slice()) listener(details);
+  }
+
+  // Everything the terminal added to the page's document, its elements and its text box goes.
+  dispose() {
+    this.disposables.dispose();
+    if (this.boxListeners !== null) this.boxListeners.dispose();
+    this.screen.dispose();
   }
 
   // A new run, `id`, below the last: returns its streams for the program, { read(limit),
@@ -94,17 +146,16 @@ export class Terminal {
       this.lines = new SentLines();
       this.screen.beginRun();
     }
-    const run = { id, lines: this.lines, waits: 0, wrote: false };
+    const run = { id, lines: this.lines, waits: 0, reads: 0, wrote: false, over: false };
     this.run = run;
     this.screen.numberRun(id);
-    this.accepting = true;
     this.textBox.readOnly = false;
     this.elements.terminal.classList.remove('ended');
     this.heard.beginRun();
     return {
       read: (limit) => this.read(run, limit),
       write: (stream, bytes) => {
-        if (this.run !== run) return;
+        if (this.run !== run || run.over) return;
         const text = this.screen.write(stream, bytes);
         if (text !== '') run.wrote = true;
         this.heard.wrote(stream, text);
@@ -114,32 +165,43 @@ export class Terminal {
 
   // The program's read of standard input: at most `limit` bytes of the next line sent.  When no
   // line waits for it, it waits for input now: what the program wrote since it was last heard is
-  // heard, and the page is told.
+  // heard, and the host is told.
   read(run, limit) {
-    if (this.run !== run) return Promise.reject(over(ENDED));
+    if (this.run !== run) return Promise.reject(runOverError(FINISHED));
     if (!run.lines.hasLine && run.lines.closedBy === null) {
-      const details = { id: run.id, first: run.waits === 0, wrote: run.wrote };
+      const kind = run.reads === 0 ? 'numbers' : run.wrote ? 'enter' : 'more';
+      const details = { id: run.id, firstWait: run.waits === 0, kind };
       run.waits++;
-      run.wrote = false;
       const terminalHasFocus = this.elements.terminal.contains(document.activeElement);
-      this.heard.waiting(terminalHasFocus, details.first || details.wrote ? '' : this.words.waitingForMore);
+      this.heard.waiting(terminalHasFocus, details.firstWait || kind === 'enter' ? '' : this.words.waitingForMore);
       this.emit('wait', details);
     }
-    return run.lines.read(limit);
+    run.wrote = false;
+    return run.lines.read(limit).then((bytes) => {
+      run.reads++;
+      return bytes;
+    });
   }
 
-  // Interrupts the program, as a terminal's Ctrl+C: the screen shows what was typed and "^C", and the
-  // read that waits fails, which ends the run.
+  // Whether the program waits for a line that has not been sent.
+  get programWaits() {
+    return this.run !== null && this.run.lines.waits;
+  }
+
+  // Interrupts the program, as a terminal's Ctrl+C: the screen shows what was typed and "^C", the
+  // read that waits fails, which ends the run, and nothing the program writes after shows.
   interrupt() {
-    if (this.run === null || !this.accepting) return;
+    const run = this.run;
+    if (run === null || run.over) return;
+    run.over = true;
     const typed = this.textBox.value;
     this.setLine('', 0);
     this.screen.interrupted(typed);
-    this.run.lines.close(over(INTERRUPTED));
+    run.lines.close(runOverError(INTERRUPTED));
   }
 
   // The run has ended, as `end` says ({ kind, code }): the text box takes nothing more, and what the
-  // program wrote since it was last heard is returned, as nodes, for the page to say with how the
+  // program wrote since it was last heard is returned, as nodes, for the host to say with how the
   // run ended.
   endRun(end) {
     this.screen.endRun(end);
@@ -147,13 +209,17 @@ export class Terminal {
     return this.heard.ended();
   }
 
-  // The text box takes nothing more, and says so; what was sent and not read is dropped.
+  // The text box takes nothing more, and leaves the Tab order; what was sent and not read is
+  // dropped.
   stopTaking() {
-    this.accepting = false;
-    if (this.run !== null) this.run.lines.close(over(ENDED));
+    if (this.run !== null) {
+      this.run.over = true;
+      this.run.lines.close(runOverError(FINISHED));
+    }
     this.run = null;
     this.setLine('', 0);
     this.textBox.readOnly = true;
+    this.textBox.tabIndex = -1;
     this.elements.terminal.classList.add('ended');
   }
 
@@ -182,25 +248,26 @@ export class Terminal {
     const top = Math.max(0, Math.min(cursor.top - terminal.top, terminal.height - cursor.height));
     const left = Math.max(0, Math.min(cursor.left - terminal.left, terminal.width - 1));
     const moved = `translate(${Math.round(left)}px, ${Math.round(top)}px)`;
-    if (box.style.transform === moved) return;
-    box.style.transform = moved;
+    if (box.style.transform !== moved) box.style.transform = moved;
     // A text field that has the keys stays in view as the line it types moves (the answer pushes it
-    // down): the browser keeps it there as it is typed into, not as it is moved.
+    // down, the window is made smaller): the browser keeps it there as it is typed into, not as it
+    // is moved.
     if (document.activeElement === box) box.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
 
   freshTextBox() {
+    if (this.boxListeners !== null) this.boxListeners.dispose();
+    this.boxListeners = new Disposables();
     const box = this.elements.textBoxTemplate.content.firstElementChild.cloneNode(true);
-    const handle = this.handler('textBox');
-    for (const type of ['keydown', 'beforeinput', 'paste']) box.addEventListener(type, handle);
+    const listen = (type, listener) => this.boxListeners.listen(box, type, listener);
+    for (const type of ['keydown', 'beforeinput', 'paste']) listen(type, (event) => this.report(event, 'textBox'));
     // What the browser did to the line, or where it moved the caret: the screen shows it.
-    box.addEventListener('input', () => this.showLine());
-    box.addEventListener('keyup', (event) => {
-      this.keysDown.delete(event.key);
+    listen('input', () => this.showLine());
+    listen('keyup', () => {
       this.composed = false;
       this.showLine();
     });
-    box.addEventListener('compositionend', () => {
+    listen('compositionend', () => {
       this.composed = true;
     });
     return box;
@@ -227,6 +294,9 @@ export class Terminal {
     pieces.forEach((piece) => this.lines.send(piece));
   }
 
+  // Does what line_editor.js decided: sends the line or the end of input, puts text in at the caret,
+  // scrolls the screen, or, from the screen, gives the text box the keys first.  (An interrupt is
+  // the host's to decide.)
   perform(action) {
     const box = this.textBox;
     if (action.kind === 'enter' || action.kind === 'end-of-input') {
@@ -234,11 +304,11 @@ export class Terminal {
       this.setLine('', 0);
       this.send([action.kind === 'enter' ? `${line}\n` : line]);
     } else if (action.kind === 'insert') {
-      const typed = applyText(box.value, box.selectionStart, box.selectionEnd, action.text);
+      const start = document.activeElement === box ? box.selectionStart : box.value.length;
+      const end = document.activeElement === box ? box.selectionEnd : box.value.length;
+      const typed = applyText(box.value, start, end, action.text);
       this.setLine(typed.value, typed.caret);
       if (typed.sent.length > 0) this.send(typed.sent);
-    } else if (action.kind === 'interrupt') {
-      this.emit('interrupt', {});
     } else if (action.kind === 'scroll') {
       this.screen.scroll(action);
     } else if (action.kind === 'to-line') {
@@ -249,36 +319,34 @@ export class Terminal {
     }
   }
 
-  // What an event on the 'textBox' or the 'screen' does, by line_editor.js.
-  handler(place) {
-    return (event) => {
-      const action = actionFor(this.describe(event), { place, accepting: this.accepting });
-      if (event.type === 'keydown' && !event.repeat) this.keysDown.add(event.key);
-      if (action.kind === 'native') return;
-      event.preventDefault();
-      this.perform(action);
-    };
+  // The host is told of an event on the 'textBox', the 'screen' or the 'page'.
+  report(event, place, more = {}) {
+    this.emit('input', { ...this.described(event), place, ...more, prevent: () => event.preventDefault() });
   }
 
-  // A plain description of an event, for line_editor.js.
-  describe(event) {
+  // A plain description of an event, for line_editor.js and the host.
+  described(event) {
     const box = this.textBox;
     const composed = this.composed;
     if (event.type === 'keydown') this.composed = false;
+    const key = typeof event.key === 'string' ? event.key : '';
     return {
       type: event.type,
-      key: event.key,
+      key,
       code: event.code,
       ctrlKey: event.ctrlKey,
       altKey: event.altKey,
       metaKey: event.metaKey,
+      repeat: event.repeat === true,
+      // When the key held now was pressed (performance.now()), or null where its press was not seen
+      // on this page (held since before the page had the keyboard).
+      pressedAt: this.keysDown.has(key) ? this.keysDown.get(key) : null,
       // Android's keyboards give every key the keyCode 229 and most the key "Unidentified": those
       // are the keyboard's own, as a composition's are; its Return is named, and is Enter.  Safari
       // gives the Enter that ends a composition the keyCode 229 too, just after the composition's
       // end: that Enter is the input method's.
       composing: event.isComposing === true ||
-        (event.keyCode === 229 && (event.key !== 'Enter' || composed)),
-      heldFromElsewhere: event.repeat === true && !this.keysDown.has(event.key),
+        (event.keyCode === 229 && (key !== 'Enter' || composed)),
       selected: (box.selectionStart !== box.selectionEnd && document.activeElement === box) ||
         !document.getSelection().isCollapsed,
       inputType: event.inputType,

@@ -8,7 +8,7 @@ import { SentLines } from '../../web/sent_lines.js';
 
 // A keydown as the terminal describes it; `code` is the physical key, as on a US layout.
 const key = (name, modifiers = {}) => ({ type: 'keydown', key: name, code: '', ctrlKey: false, altKey: false,
-  metaKey: false, composing: false, heldFromElsewhere: false, selected: false, ...modifiers });
+  metaKey: false, composing: false, selected: false, ...modifiers });
 const ctrl = (name, code, more = {}) => key(name, { ctrlKey: true, code, ...more });
 const input = (inputType, data = null) => ({ type: 'beforeinput', inputType, data });
 const paste = (text) => ({ type: 'paste', text });
@@ -51,8 +51,6 @@ const actions = [
   ['an input method\'s Enter on the screen is its own', key('Enter', { composing: true }), onScreen, NATIVE],
   // A key held down since before the terminal had the focus (Enter held on "Run again") types
   // nothing when it repeats.
-  ['Enter held since before the text box had the focus', key('Enter', { heldFromElsewhere: true }), typing, IGNORE],
-  ['a letter held since before the screen had the focus', key('3', { heldFromElsewhere: true }), onScreen, IGNORE],
   ['pasted text goes in as typed', paste('1\n2'), typing, { kind: 'insert', text: '1\n2' }],
   ['dropped text with a line end goes in as typed', input('insertFromDrop', '3 4\n'), typing,
     { kind: 'insert', text: '3 4\n' }],

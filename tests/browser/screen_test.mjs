@@ -10,15 +10,11 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { launch, missing, serve } from './browsers.mjs';
+import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import { TEST_LIMIT_MS, waitUntil } from './page_driving.mjs';
 
 const { values: options } = parseArgs({ options: { browser: { type: 'string' } } });
-const why = await missing(options.browser);
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser));
 const root = fileURLToPath(new URL('../..', import.meta.url));
 let browser;
 let server;
@@ -134,6 +130,28 @@ const cases = [
     const lines = text.split('\n').length - 1;
     return [lines <= 1000 && lines >= 750, text.endsWith('1499\n'), text.startsWith(`${1500 - lines}\n`)];
   }, [true, true, true]],
+  ['made smaller, the screen keeps its end in view', async () => {
+    const view = window.makeView();
+    view.write(1, new TextEncoder().encode(Array.from({ length: 40 }, (_, index) => `${index}\n`).join('')));
+    await window.nextFrame();
+    const screen = document.getElementById('screen');
+    screen.style.height = '4em';
+    view.resized();
+    await window.nextFrame();
+    return screen.scrollTop + screen.clientHeight >= screen.scrollHeight - 1;
+  }, true],
+  ['scrolled back, the screen stays where it was when made smaller', async () => {
+    const view = window.makeView();
+    view.write(1, new TextEncoder().encode(Array.from({ length: 40 }, (_, index) => `${index}\n`).join('')));
+    await window.nextFrame();
+    const screen = document.getElementById('screen');
+    screen.scrollTop = 0;
+    await window.nextFrame();
+    screen.style.height = '4em';
+    view.resized();
+    await window.nextFrame();
+    return screen.scrollTop;
+  }, 0],
   ['a new run forgets a character split at the end of the last one', () => {
     const view = window.makeView();
     view.write(1, new Uint8Array([0xc4]));
