@@ -28,7 +28,9 @@ import {
   WORKER, MANIFEST, hostedHead, iconAddress, icons, manifest, serviceWorker,
 } from './page/hosted.mjs';
 import { pageModule } from './page/module.mjs';
-import { checkPolicy, contentSecurityPolicy, hostPolicy } from './page/policy.mjs';
+import {
+  checkPolicy, contentSecurityPolicy, hostPolicy, runningScripts, stylesheets,
+} from './page/policy.mjs';
 import { bundleScript, esbuildTargets } from './page/script.mjs';
 import { minifyStyle } from './page/style.mjs';
 import {
@@ -72,8 +74,8 @@ function versionAndCommit(file) {
 // The page, one-file or hosted, from the parts they share.
 function makePage(parts, { hosted }) {
   const page = asciiMarkup(fillTemplate(parts.template, {
-    POLICY: escapeHtml(contentSecurityPolicy({ scripts: [parts.script], styles: parts.styles, hosted })),
-    HOSTPOLICY: escapeHtml(hostPolicy({ scripts: [parts.script], styles: parts.styles, hosted })),
+    POLICY: escapeHtml(contentSecurityPolicy({ scripts: parts.scripts, styles: parts.styles, hosted })),
+    HOSTPOLICY: escapeHtml(hostPolicy({ scripts: parts.scripts, styles: parts.styles, hosted })),
     ICON: escapeHtml(iconAddress(web)),
     HOSTED: hosted ? hostedHead() : '',
     STYLE: parts.style,
@@ -92,12 +94,15 @@ function pageParts(program) {
   const targets = esbuildTargets(join(web, '.browserslistrc'));
   const script = inlineText('script', bundleScript(join(web, 'page.js'), { esbuild: options.esbuild, targets }));
   const style = inlineText('style', browserLineEnds(minifyStyle(join(web, 'style.css'), { esbuild: options.esbuild, targets })));
-  const template = readText(join(web, 'index.html'));
+  // The template's comments are for its reader; the page does without them.
+  const template = readText(join(web, 'index.html')).replace(/\n?<!--[\s\S]*?-->/g, '');
   // Every stylesheet the page holds: its own, and those the template writes out as they stand (the
   // one in <noscript>).
-  const styles = [style, ...[...template.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((found) => found[1])
-    .filter((text) => text !== '@STYLE@')];
-  return { version, commit, script, style, styles, program, template };
+  const styles = [style, ...stylesheets(template).filter((text) => text !== '@STYLE@')];
+  // And every script it runs: its own, and those the template holds as they stand (the one that
+  // keeps the keys typed while the page loads).
+  const scripts = [...runningScripts(template).filter((text) => text !== '@SCRIPT@'), script];
+  return { version, commit, script, scripts, style, styles, program, template };
 }
 
 // The description the manifest gives, the page's own (its English one).

@@ -8,7 +8,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { checkPolicy, contentSecurityPolicy } from '../../tools/page/policy.mjs';
+import { checkPolicy, contentSecurityPolicy, runningScripts, stylesheets } from '../../tools/page/policy.mjs';
 import { bundleScript, esbuildTargets } from '../../tools/page/script.mjs';
 import { fillTemplate, inlineText } from '../../tools/page/template.mjs';
 
@@ -35,14 +35,21 @@ function aroundPage(around) {
     return found;
   };
   part(/<style>/, 'stylesheet');
-  const styles = [...around.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((found) => found[1]);
+  const styles = stylesheets(around);
   const policy = part(/(<meta http-equiv="Content-Security-Policy" content=")[^"]*">/, 'policy');
   const block = part(/(<script id="program" type="application\/wasm;base64">)[\s\S]*?<\/script>/, 'program');
   const last = around.lastIndexOf('<script>');
   const end = around.indexOf('</script>', last);
   if (last < 0 || end < 0 || last < block.index) throw new Error(`${options.around} ends with no script`);
+  // The page's other scripts stay, as they run before its own (the one that keeps the keys typed
+  // while the page loads).
+  const others = runningScripts(around.slice(0, block.index));
+  // What the page says where its script cannot run, which its script takes out before anything is
+  // laid out, is not its content.
+  const blocked = part(/<div id="blocked"[\s\S]*?<\/div>\n\s*/, 'word for a script that cannot run');
   const pieces = [
-    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [script], styles })}">`],
+    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [...others, script], styles })}">`],
+    [blocked.index, blocked[0].length, ''],
     [block.index, block[0].length, `${block[1]}${program}</script>`],
     [last, end - last, `<script>${script}`],
   ];

@@ -13,6 +13,12 @@ import { createHash } from 'node:crypto';
 
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
+// The texts of the inline scripts in `html` that run: those with no type, or a JavaScript one (a
+// data block, type application/wasm;base64, runs nothing); and of its inline stylesheets.
+export const runningScripts = (html) => [...html.matchAll(/<script((?:\s[^>]*)?)>([\s\S]*?)<\/script>/g)]
+  .filter(([, attributes]) => !/\btype="(?!text\/javascript")/.test(attributes)).map(([, , text]) => text);
+export const stylesheets = (html) => [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map(([, text]) => text);
+
 // The policy for a page whose inline <script> elements hold `scripts` and <style> elements `styles`.
 export function contentSecurityPolicy({ scripts, styles, hosted = false }) {
   const sources = (texts) => (texts.length > 0 ? texts.map(hash).join(' ') : "'none'");
@@ -56,12 +62,8 @@ export function checkPolicy(page, { hosted = false } = {}) {
     const found = new RegExp(`(?:^|; )${directive} ([^;]*)`).exec(policy);
     return found === null ? [] : found[1].split(' ').filter((source) => source.startsWith("'sha256-")).sort();
   };
-  // Inline scripts that run: those with no type, or a JavaScript one; a data block (type
-  // application/wasm;base64) does not.
-  const scripts = [...page.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)]
-    .filter(([, attributes]) => !/\btype="(?!text\/javascript")/.test(attributes))
-    .map(([, , text]) => hash(text)).sort();
-  const styles = [...page.matchAll(/<style>([\s\S]*?)<\/style>/g)].map(([, text]) => hash(text)).sort();
+  const scripts = runningScripts(page).map(hash).sort();
+  const styles = stylesheets(page).map(hash).sort();
   for (const [directive, inline] of [['script-src', scripts], ['style-src', styles]]) {
     if (JSON.stringify(named(directive)) !== JSON.stringify(inline)) {
       throw new Error(`the policy's ${directive} names ${named(directive).join(' ') || 'no hash'}, ` +
