@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import { basename, dirname } from 'node:path';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
-import { launch, missing, serve } from './browsers.mjs';
+import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mjs';
 import {
   PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
 } from './page_driving.mjs';
@@ -23,18 +23,9 @@ import {
 const { values: options } = parseArgs({
   options: { browser: { type: 'string' }, page: { type: 'string' } },
 });
-let why = await missing(options.browser);
-if (why === null && options.browser === 'webkit') why = 'these tests drive Chromium and Firefox';
-let axeSource;
-try {
-  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-} catch {
-  why ??= 'axe-core is missing (tools/check-toolchain --browser installs it)';
-}
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser),
+  options.browser === 'webkit' ? 'these tests drive Chromium and Firefox' : null, () => missingPackage('axe-core'));
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const engine = options.browser;
 const chromium = engine === 'chromium';
 const limited = { timeout: TEST_LIMIT_MS };
@@ -55,7 +46,7 @@ after(async () => {
 // A page in a browser that prefers `scheme` and `language`, at `width` × `height` CSS pixels.
 async function openPage({ scheme = 'light', language = 'en-US', width = 1280, height = 800 } = {}) {
   const key = `${scheme} ${language}`;
-  if (!browsers.has(key)) browsers.set(key, await launch(engine, { scheme, language }));
+  if (!browsers.has(key)) browsers.set(key, await launch(engine, { scheme, language, clipboard: true }));
   const page = await browsers.get(key).newPage();
   await page.raw.setViewport({ width, height });
   await page.goto(pageUrl);
@@ -63,18 +54,13 @@ async function openPage({ scheme = 'light', language = 'en-US', width = 1280, he
   return page;
 }
 
-// What axe finds against WCAG 2.0, 2.1 and 2.2, A and AA, and its best practices, as one line each.
-// One best practice, that all content stands in a landmark or a live region (axe's "region"), is
-// asked of everything but the text box the line is typed in, which must stand in neither: a
-// screen reader takes what changes in a text field inside a log or a live region for part of it,
-// and then never shows the line being typed on a braille display; and a landmark around it is named
-// before the prompt.  (WCAG itself asks for no landmarks.)
+// What axe finds against WCAG 2.0, 2.1 and 2.2, A and AA, and its best practices, as one line each:
+// every rule, that all content stands in a landmark (axe's "region") among them.
 async function axeViolations(page) {
   await page.evaluate(axeSource);
   const violations = await page.evaluate(async () => {
     const { violations: found } = await window.axe.run(document, {
       runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice'] },
-      checks: { region: { options: { regionMatcher: '#text-box' } } },
     });
     return found.map(({ id, nodes }) =>
       `${id}: ${nodes.map(({ target, failureSummary }) => `${target.join(' ')} (${failureSummary})`).join('; ')}`);
@@ -103,11 +89,19 @@ const moments = {
   },
 };
 const checked = chromium ? Object.keys(moments) : ['at load', 'after the run ends'];
-for (const scheme of ['light', 'dark']) {
+// Forced colours (Windows' contrast themes) as Chromium emulates them, on the light scheme.
+const schemes = chromium ? ['light', 'dark', 'forced colours'] : ['light', 'dark'];
+for (const scheme of schemes) {
   for (const language of ['en-US', 'cs-CZ']) {
     for (const moment of checked) {
       test(`axe finds nothing ${moment}, ${scheme}, ${language}`, limited, async () => {
-        const page = await openPage({ scheme, language });
+        const forced = scheme === 'forced colours';
+        const page = await openPage({ scheme: forced ? 'light' : scheme, language });
+        if (forced) {
+          const devtools = await page.raw.createCDPSession();
+          await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+          assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
+        }
         await moments[moment](page);
         await nextFrame(page);
         assert.deepEqual(await axeViolations(page), []);
@@ -308,6 +302,70 @@ for (const [width, height] of viewports) {
   });
 }
 
+// At a run's end "Run again" takes the focus without scrolling the answer away, at 400 % zoom too,
+// and a window made smaller keeps the line being typed in view.
+for (const [width, height] of [[320, 200], [320, 256], [1280, 800]]) {
+  test(`at ${width} × ${height} the answer stays in view as a run ends`, limited, async () => {
+    const page = await openPage({ width, height });
+    await press(page, '3 4\n\n');
+    await waitForExit(page);
+    await nextFrame(page);
+    const seen = await page.evaluate(() => {
+      const runs = document.querySelectorAll('#log .run');
+      const answer = [...runs[runs.length - 1].querySelectorAll('[data-kind=stdout]')].pop();
+      const range = document.createRange();
+      range.selectNodeContents(answer);
+      const box = [...range.getClientRects()].pop();
+      return { top: box.top, bottom: box.bottom, height: innerHeight, focus: document.activeElement.id };
+    });
+    assert.equal(seen.focus, 'again');
+    assert.ok(seen.top >= 0 && seen.bottom <= seen.height, `the answer is at ${JSON.stringify(seen)}`);
+    await page.close();
+  });
+}
+
+test('made smaller while a line is typed, the window keeps the line in view', limited, async () => {
+  const page = await openPage({ width: 1000, height: 900 });
+  // The program reads on past blank lines for its second number: the screen fills, and the line
+  // being typed stands at its end.
+  await paste(page, `3,4${'\n'.repeat(30)}`);
+  await press(page, '5');
+  await waitForScreen(page, `${PROMPT}3,4${'\n'.repeat(30)}5`);
+  for (const [width, height] of [[1000, 400], [320, 256]]) {
+    await page.raw.setViewport({ width, height });
+    await nextFrame(page);
+    await nextFrame(page);
+    const at = await linePositions(page);
+    assert.ok(inside(at.cursor, at.viewport), `at ${width} × ${height}: ${JSON.stringify(at)}`);
+  }
+  await page.close();
+});
+
+// A finished run's terminal shows no ring that invites typing when clicked; the heading clicked, the
+// keys still reach the run that waits.
+test('a click on a finished terminal shows no ring; keys after a click on the heading reach the run', limited, async () => {
+  let page = await openPage();
+  await press(page, '3 4\n\n');
+  await waitForExit(page);
+  const centre = await page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  });
+  await page.click(centre.x, centre.y);
+  await nextFrame(page);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('terminal')).outlineStyle), 'none');
+  await page.close();
+  page = await openPage();
+  const heading = await page.evaluate(() => {
+    const box = document.querySelector('h1').getBoundingClientRect();
+    return { x: box.left + 5, y: box.top + box.height / 2 };
+  });
+  await page.click(heading.x, heading.y);
+  await press(page, '3 4\n');
+  await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
+  await page.close();
+});
+
 for (const [language, width] of [['en-US', 320], ['en-US', 360], ['cs-CZ', 320], ['cs-CZ', 1280]]) {
   test(`nothing below the terminal moves when a run ends or starts, ${language} at ${width} pixels`, limited, async () => {
     const page = await openPage({ language, width, height: 700 });
@@ -384,15 +442,14 @@ test('a copy of a failure holds what the screen shows', limited, async () => {
   const page = await openPage();
   await press(page, '1e400 2\n');
   assert.equal(await waitForExit(page), 1);
-  const copied = await page.evaluate(() => new Promise((done) => {
-    window.addEventListener('copy', (event) => done(event.clipboardData.getData('text/plain')), { once: true });
+  await page.evaluate(() => {
     const range = document.createRange();
     range.selectNodeContents(document.getElementById('log'));
     document.getSelection().removeAllRanges();
     document.getSelection().addRange(range);
-    document.execCommand('copy');
-  }));
-  assert.match(copied, /^Zadej a,b: 1e400 2\nException EOverflow in module rovnice\.wasm at [0-9A-F]{8}\.\nFloating point overflow\.\n+$/);
+  });
+  const copied = await page.copied();
+  assert.match(copied, /^Zadej a,b: 1e400 2\nException EOverflow in module rovnice\.wasm at [0-9A-F]{8}\.\nFloating point overflow\.\n*$/);
   await page.close();
 });
 
@@ -418,11 +475,30 @@ test('the newest line can be selected with the pointer and copied', limited, asy
   await page.raw.mouse.up();
   // What a copy of the selection holds (the browser's own reading of a selection may break it where
   // the log's elements end).
-  const copied = await page.evaluate(() => new Promise((done) => {
-    window.addEventListener('copy', (event) => done(event.clipboardData.getData('text/plain')), { once: true });
-    document.execCommand('copy');
-  }));
-  assert.equal(copied, 'Zadej a,b: 3 4');
+  assert.equal(await page.copied(), 'Zadej a,b: 3 4');
+  await page.close();
+});
+
+// Ctrl+A then Ctrl+C copies the page as it reads, the screen's text in its order, and nothing the
+// eye does not see: no status laid out unseen, no label, no markup of <noscript>, no script, no
+// program, no prompt but the one on the screen.
+test('a copy of everything holds what the page shows, and nothing hidden', limited, async () => {
+  const page = await openPage();
+  await press(page, '3,4\n');
+  await waitForScreen(page, `${PROMPT}3,4\n`);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.press('a', { control: true });
+  const copied = await page.copied();
+  assert.match(copied, /Solves the linear equation/);
+  assert.match(copied, /Zadej a,b: 3,4\n/);
+  assert.equal(copied.split('Zadej a,b:').length - 1, 1, `the prompt, in ${JSON.stringify(copied)}`);
+  const shown = await page.evaluate(() => document.getElementById('status').textContent);
+  for (const hidden of ['AGFzbQ', 'Done.', 'Stopped', 'Press Enter', 'Error output', 'WebAssembly, which needs',
+    'function', 'Permission is hereby granted']) {
+    if (shown.includes(hidden)) continue;
+    assert.ok(!copied.includes(hidden), `the copy holds ${JSON.stringify(hidden)}: ${JSON.stringify(copied)}`);
+  }
+  assert.ok(copied.length < 1000, `the copy is ${copied.length} characters long`);
   await page.close();
 });
 

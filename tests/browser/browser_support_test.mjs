@@ -8,18 +8,14 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { missingPackage, skipWhere } from './browsers.mjs';
 
 const web = fileURLToPath(new URL('../../web/', import.meta.url));
-let tools;
-try {
-  const [{ ESLint }, { default: compat }, { default: doiuse }, { default: postcss }, { default: browserslist }] =
-    await Promise.all([import('eslint'), import('eslint-plugin-compat'), import('doiuse'), import('postcss'),
-      import('browserslist')]);
-  tools = { ESLint, compat, doiuse, postcss, browserslist };
-} catch (error) {
-  console.log(`skipped: ${error.message} (tools/check-toolchain --browser installs the linters)`);
-  process.exit(77);
-}
+const LINTERS = ['eslint', 'eslint-plugin-compat', 'doiuse', 'postcss', 'browserslist'];
+await skipWhere(...LINTERS.map((name) => () => missingPackage(name)));
+const [{ ESLint }, { default: compat }, { default: doiuse }, { default: postcss }, { default: browserslist }] =
+  await Promise.all(LINTERS.map((name) => import(name)));
+const tools = { ESLint, compat, doiuse, postcss, browserslist };
 
 // CSS the stylesheet uses only as an addition that a browser without it goes without: each with why.
 const CSS_ADDITIONS = {

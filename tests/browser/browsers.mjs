@@ -54,13 +54,36 @@ export async function missing(engine) {
   return null;
 }
 
+// Ends a test that cannot run here as CTest takes one (exit code 77), saying why: the first of
+// `reasons` that is not null, each a reason, a promise of one, or a function that gives one (asked
+// only where those before it gave none).
+export async function skipWhere(...reasons) {
+  for (const reason of reasons) {
+    const why = await (typeof reason === 'function' ? reason() : reason);
+    if (why !== null && why !== undefined) {
+      console.log(`skipped: ${why}`);
+      process.exit(77);
+    }
+  }
+}
+
+// Why the npm package `name` cannot be had here, or null when it can.
+export async function missingPackage(name) {
+  try {
+    await import(name);
+    return null;
+  } catch {
+    return `${name} is missing (tools/check-toolchain --browser installs it)`;
+  }
+}
+
 // Starts a browser.  options.language: the language the browser says its reader prefers (its
 // navigator.languages), as a system set up for it would; by default the browser's own.
 // options.scheme ('light' or 'dark', Chromium and Firefox): the colour scheme the reader prefers.
 // options.screenReader (Chromium and Firefox): the environment of a screen reader's session
 // (screen_reader.mjs), where the browser then runs in a window, its accessibility on.
 // options.clipboard (Chromium and Firefox): a page may write the clipboard (setClipboard), for a
-// paste by the keyboard's Ctrl+V.
+// paste by the keyboard's Ctrl+V, and read it (copied(), what a copy of the selection gave it).
 export async function launch(engine, options = {}) {
   if (engine === 'webkit') return launchWebKit(options);
   const { default: puppeteer } = await import('puppeteer-core');
@@ -117,7 +140,7 @@ export async function launch(engine, options = {}) {
       if (options.scheme && engine === 'chromium') {
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: options.scheme }]);
       }
-      return puppeteerPage(page);
+      return puppeteerPage(page, engine);
     },
     // A tab of its own beside those open, as a person opens one to type an address in.
     newTab() {
@@ -136,7 +159,7 @@ export async function launch(engine, options = {}) {
 // A puppeteer page behind the interface every engine's page has.  `raw` is puppeteer's own page,
 // for what only Chromium and Firefox can do (scripts before the page's own, the DevTools protocol).
 // errors() resolves with the messages of the errors the page's scripts threw and did not catch.
-function puppeteerPage(page) {
+function puppeteerPage(page, engine) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.setDefaultTimeout(CALL_LIMIT_MS);
@@ -152,6 +175,19 @@ function puppeteerPage(page) {
     type: (text) => page.keyboard.type(text),
     // What a paste will then give the page (a browser launched with options.clipboard).
     setClipboard: (text) => page.evaluate((copied) => navigator.clipboard.writeText(copied), text),
+    // The selection copied as the browser copies it (Ctrl+C, or the menu's Copy), and what that put
+    // on the clipboard (a browser launched with options.clipboard; a page over HTTP in Chromium).
+    async copied() {
+      if (engine === 'chromium' && page.url().startsWith('http')) {
+        await page.browserContext().overridePermissions(new URL(page.url()).origin,
+          ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      }
+      return page.evaluate(async () => {
+        await navigator.clipboard.writeText('');
+        document.execCommand('copy');
+        return navigator.clipboard.readText();
+      });
+    },
     async press(key, { control = false } = {}) {
       if (control) await page.keyboard.down('Control');
       await page.keyboard.press(key);
@@ -163,10 +199,23 @@ function puppeteerPage(page) {
       for (let repeat = 0; repeat < repeats; repeat++) await page.keyboard.down(key);
       await page.keyboard.up(key);
     },
-    // A click (or, with count 2, the two clicks of a double click) at (x, y) in CSS pixels.
-    async click(x, y, { count = 1 } = {}) {
+    // A click (or, with count 2, the two clicks of a double click) at (x, y) in CSS pixels, `pause`
+    // ms between the clicks, as a person's double click has them, each counted as the browser counts
+    // it (the second click's detail is 2).  Firefox counts the clicks of one chain of actions only.
+    async click(x, y, { count = 1, pause = 0 } = {}) {
+      if (engine === 'firefox') {
+        const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+        const actions = [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) }];
+        for (let click = 1; click <= count; click++) {
+          if (click > 1 && pause > 0) actions.push({ type: 'pause', duration: pause });
+          actions.push(...press);
+        }
+        await page.mainFrame().browsingContext.performActions([{ type: 'pointer', id: '__puppeteer_mouse', actions }]);
+        return;
+      }
       await page.mouse.move(x, y);
       for (let click = 1; click <= count; click++) {
+        if (click > 1 && pause > 0) await sleep(pause);
         await page.mouse.down({ clickCount: click });
         await page.mouse.up({ clickCount: click });
       }
@@ -342,11 +391,12 @@ async function launchWebKit(options) {
     async hold(key) {
       await page.press(key);
     },
-    async click(x, y, { count = 1 } = {}) {
+    async click(x, y, { count = 1, pause = 0 } = {}) {
       const pointer = (actions) => command('POST', '/actions',
         { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
       const clicks = [];
       for (let click = 0; click < count; click++) {
+        if (click > 0 && pause > 0) clicks.push({ type: 'pause', duration: pause });
         clicks.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
       }
       await pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' }, ...clicks]);
@@ -368,6 +418,8 @@ async function launchWebKit(options) {
     async screenshot(path) {
       writeFileSync(path, Buffer.from(await command('GET', '/screenshot'), 'base64'));
     },
+    // WebKitGTK lets a page driven by WebDriver read no clipboard.
+    copied: () => Promise.reject(new Error('WebKit lets the test read no clipboard')),
     async close() {
       await command('POST', '/url', { url: 'about:blank' });
     },

@@ -24,19 +24,14 @@ import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 import { scriptWords } from '../../web/texts.js';
-import { launch, missing, serve } from './browsers.mjs';
+import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import { ADDRESS_BAR, missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
 
 const { values: options } = parseArgs({
   options: { browser: { type: 'string' }, page: { type: 'string' } },
 });
-let why = await missing(options.browser);
-if (why === null && options.browser === 'webkit') why = 'Orca hears Chromium and Firefox here';
-why ??= await missingScreenReader();
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser), options.browser === 'webkit' ? 'Orca hears Chromium and Firefox here' : null,
+  missingScreenReader);
 const engine = options.browser;
 
 // A session: the page in one language, opened from one place, heard through the first run's end,
@@ -64,9 +59,10 @@ const pageWords = (language) => {
 const PROMPT = 'Zadej a,b:';
 
 // Orca's own words and the browser's, not the page's: the page loading (and its name, "Finished
-// loading rovnice: ..."), its summary, Orca's modes, and the address bar letting go of the focus.
+// loading rovnice: ..."), its summary, Orca's modes, the address bar letting go of the focus, and
+// the landmark the focus went into (the page's main content, where the terminal stands).
 const ORCAS_OWN = [/^Loading\.?$/, /^Please wait\.?$/, /^Finished loading\b/, /^Page has \d/, /^document web\.?$/,
-  /^(Focus|Browse) mode$/, ADDRESS_BAR];
+  /^(Focus|Browse) mode$/, /^main content\.?$/, ADDRESS_BAR];
 const text = (utterance) => utterance.text.replace(/\s+/g, ' ').trim();
 const fromThePage = (utterance) => !ORCAS_OWN.some((own) => own.test(text(utterance)));
 

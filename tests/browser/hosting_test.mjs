@@ -15,9 +15,9 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { parseArgs } from 'node:util';
-import { hostPolicy } from '../../tools/page/policy.mjs';
+import { hostPolicy, runningScripts, stylesheets } from '../../tools/page/policy.mjs';
 import { scriptWords } from '../../web/texts.js';
-import { launch, missing, serve } from './browsers.mjs';
+import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
   PROMPT, TEST_LIMIT_MS, press, referenceRun, screen, waitForExit, waitForPrompt, waitForScreen, waitUntil,
 } from './page_driving.mjs';
@@ -25,20 +25,13 @@ import {
 const { values: options } = parseArgs({
   options: { browser: { type: 'string' }, folder: { type: 'string' }, module: { type: 'string' } },
 });
-const why = await missing(options.browser);
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser));
 const engine = options.browser;
 
 // What the hosted page holds: its script and stylesheet, and so what a host's own policy must allow,
 // as the page says it where it cannot run.
 const index = readFileSync(join(options.folder, 'index.html'), 'utf8');
-const inline = (pattern) => [...index.matchAll(pattern)].map((found) => found[1]);
-const pageScripts = inline(/<script>([\s\S]*?)<\/script>/g);
-const pageStyles = inline(/<style>([\s\S]*?)<\/style>/g);
-const allowed = hostPolicy({ scripts: pageScripts, styles: pageStyles, hosted: true });
+const allowed = hostPolicy({ scripts: runningScripts(index), styles: stylesheets(index), hosted: true });
 const files = readdirSync(options.folder);
 // A worker fetches the folder's files one after another before it takes over: on a busy machine
 // that takes a few seconds.

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
-import { launch, missing } from './browsers.mjs';
+import { launch, missing, skipWhere } from './browsers.mjs';
 import { TEST_LIMIT_MS, waitForPrompt } from './page_driving.mjs';
 
 const { values: options } = parseArgs({
@@ -21,11 +21,7 @@ const { values: options } = parseArgs({
     'wasm-opt': { type: 'string', default: 'wasm-opt' }, esbuild: { type: 'string', default: 'esbuild' },
   },
 });
-const why = await missing(options.browser);
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser));
 const makePage = fileURLToPath(new URL('../../tools/make-page.mjs', import.meta.url));
 const web = fileURLToPath(new URL('../../web/', import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), 'rovnice-line-ends-'));

@@ -16,7 +16,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { serviceWorker, WORKER } from '../../tools/page/hosted.mjs';
-import { launch, missing, serve } from './browsers.mjs';
+import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
   PROMPT, TEST_LIMIT_MS, referenceRun, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
 } from './page_driving.mjs';
@@ -27,11 +27,7 @@ const { values: options } = parseArgs({
     module: { type: 'string' },
   },
 });
-const why = await missing(options.browser);
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser));
 const engine = options.browser;
 const web = fileURLToPath(new URL('../../web/', import.meta.url));
 const reference = (input) => referenceRun(options.module, input);

@@ -57,23 +57,59 @@ export function paste(page, text) {
 const abridged = (text) => JSON.stringify(text.length > 400 ? `…${text.slice(-400)}` : text) +
   (text.length > 400 ? ` (${text.length} characters)` : '');
 
-// What the screen shows of the current run (its part of the log and the line being typed, without
-// what only a screen reader hears), each stream's part of it, the whole log with the earlier runs,
-// and the status.
-export function screen(page) {
+// What the page shows, read in the page at once: each run on the screen (its text as the eye sees
+// it, without what only a screen reader hears, what it was sent and what each stream wrote, how it
+// ended), the line being typed and the text box's value, the whole screen, the status, which of the
+// buttons shows, where the focus is, and the page's state.  The one place that reads the screen.
+export function readPage(page) {
   return page.evaluate(() => {
     const shown = (element) => {
       const copy = element.cloneNode(true);
       copy.querySelectorAll('.label').forEach((label) => label.remove());
       return copy.textContent;
     };
-    const runs = document.querySelectorAll('#log .run');
-    const run = runs[runs.length - 1];
-    const of = (kind) => (run ? [...run.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('') : '');
-    return { text: (run ? shown(run) : '') + shown(document.getElementById('line')), stdout: of('stdout'),
-      stderr: of('stderr'), all: shown(document.getElementById('screen')), runs: runs.length,
-      status: document.getElementById('status').textContent };
+    const of = (run, kind) => [...run.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('');
+    const box = document.getElementById('text-box');
+    const root = document.documentElement;
+    return {
+      runs: [...document.querySelectorAll('#log .run')].map((run) => ({
+        id: Number(run.dataset.run), text: shown(run), sent: of(run, 'echo'), stdout: of(run, 'stdout'),
+        stderr: of(run, 'stderr'), end: run.dataset.end === undefined ? null : run.dataset.end,
+        cut: run.dataset.cut === 'true',
+        code: run.dataset.exitCode === undefined ? null : Number(run.dataset.exitCode),
+      })),
+      line: shown(document.getElementById('line')),
+      lineValue: box ? box.value : '',
+      all: shown(document.getElementById('screen')),
+      status: document.getElementById('status').textContent,
+      stop: !document.getElementById('stop').hidden,
+      again: !document.getElementById('again').hidden,
+      focus: document.activeElement ? document.activeElement.id : '',
+      state: root.dataset.state,
+      idle: root.dataset.idle === 'true',
+      busy: root.hasAttribute('aria-busy'),
+      heard: document.getElementById('live-output').textContent,
+      licenceOpen: document.querySelector('footer details').open,
+      selected: !document.getSelection().isCollapsed,
+      textBoxInTabOrder: box !== null && box.tabIndex >= 0,
+      // Whether the cursor of the line being typed is in view, on the screen and in the window.
+      cursorInView: (() => {
+        const cursor = document.querySelector('#line .cursor').getBoundingClientRect();
+        const view = document.getElementById('screen').getBoundingClientRect();
+        const middle = (cursor.top + cursor.bottom) / 2;
+        return middle >= Math.max(view.top, 0) && middle <= Math.min(view.bottom, window.innerHeight);
+      })(),
+    };
   });
+}
+
+// What the screen shows of the current run (its part of the log and the line being typed), each
+// stream's part of it, the whole log with the earlier runs, and the status.
+export async function screen(page) {
+  const seen = await readPage(page);
+  const run = seen.runs[seen.runs.length - 1];
+  return { text: (run ? run.text : '') + seen.line, stdout: run ? run.stdout : '', stderr: run ? run.stderr : '',
+    all: seen.all, runs: seen.runs.length, status: seen.status };
 }
 
 export const exitCode = (page) => page.evaluate(() => document.getElementById('status').dataset.exitCode);
@@ -90,19 +126,34 @@ export async function waitUntil(page, what, fn, args = [], limit = WAIT_MS) {
   }
 }
 
-// Waits for the screen to show `text` for the current run, with the line being typed.
-export function waitForScreen(page, text) {
-  return waitUntil(page, `the screen to show ${abridged(text)}`, (expected) => {
-    const shown = (element) => {
-      const copy = element.cloneNode(true);
-      copy.querySelectorAll('.label').forEach((label) => label.remove());
-      return copy.textContent;
-    };
-    const runs = document.querySelectorAll('#log .run');
-    const run = runs[runs.length - 1];
-    return (run ? shown(run) : '') + shown(document.getElementById('line')) === expected;
-  }, [text]);
+// Waits for the screen to show `text` for the current run, with the line being typed; when it does
+// not within WAIT_MS, fails saying what it showed.
+export async function waitForScreen(page, text) {
+  const limit = Date.now() + WAIT_MS;
+  let seen;
+  for (;;) {
+    seen = await screen(page);
+    if (seen.text === text) return;
+    if (Date.now() > limit) break;
+    await new Promise((done) => setTimeout(done, 20));
+  }
+  assert.fail(`waited ${WAIT_MS} ms for the screen to show ${abridged(text)}; it shows ${abridged(seen.text)} ` +
+    `and the status says ${JSON.stringify(seen.status)}`);
 }
+
+// Waits for the page to be idle: nothing put off, and the program waiting for input or not running.
+export function waitForIdle(page) {
+  return waitUntil(page, 'the page to be idle', () => document.documentElement.dataset.idle === 'true');
+}
+
+// The centre of the element `id`, in CSS pixels of the viewport, once it is scrolled into view as a
+// person scrolls to what they mean to click.
+export const centreOf = (page, id) => page.evaluate((which) => {
+  const element = document.getElementById(which);
+  element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  const box = element.getBoundingClientRect();
+  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+}, id);
 
 // Waits for the run to end whole, and resolves with its exit code (NaN for a run that was stopped).
 export async function waitForExit(page) {

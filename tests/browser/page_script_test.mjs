@@ -7,18 +7,16 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { parseArgs } from 'node:util';
-import { checkPolicy } from '../../tools/page/policy.mjs';
+import { checkPolicy, runningScripts } from '../../tools/page/policy.mjs';
+import { missingPackage, skipWhere } from './browsers.mjs';
 
 const { values: options } = parseArgs({ options: { page: { type: 'string' } } });
-let acorn;
-try {
-  acorn = await import('acorn');
-} catch {
-  console.log('skipped: acorn is missing (tools/check-toolchain --browser installs it)');
-  process.exit(77);
-}
+await skipWhere(missingPackage('acorn'));
+const acorn = await import('acorn');
 const page = readFileSync(options.page, 'utf8');
 const scripts = [...page.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
+// What the page runs: the one that keeps the keys typed while the page loads, and its own.
+const running = runningScripts(page);
 
 // Library names that Safari 12 lacks, with the year each came: methods and properties, used after a
 // dot (a minified script may name a variable of its own "at"), and globals.
@@ -41,17 +39,17 @@ const askedFor = ['fromBase64'];
 
 test('the page holds its script, stylesheet and program, and names no other file', () => {
   assert.deepEqual(scripts.map(([, attributes]) => attributes.trim()),
-    ['id="program" type="application/wasm;base64"', '']);
+    ['id="early-keys"', 'id="program" type="application/wasm;base64"', '']);
   const references = [...page.matchAll(/\b(?:src|href)="([^"]*)"/g)].map(([, target]) => target);
   assert.deepEqual(references.filter((target) => !target.startsWith('data:')), []);
   assert.doesNotMatch(page, /<link rel="stylesheet"|@import|url\(/);
-  const program = Buffer.from(scripts[0][2], 'base64');
+  const program = Buffer.from(scripts[1][2], 'base64');
   assert.ok(WebAssembly.validate(program), 'the page holds a WebAssembly module');
 });
 
 // Going to another address is no request the page's policy governs: the page must not do it.
 test('the script never navigates: it only reads where the page came from', () => {
-  const code = scripts[1][2];
+  const code = running.join('\n;\n');
   const uses = [...acorn.tokenizer(code, { ecmaVersion: 2018 })];
   const after = (index) => uses.slice(index + 1, index + 3).map((token) => token.value ?? token.type.label);
   const location = uses.flatMap((token, index) =>
@@ -61,8 +59,8 @@ test('the script never navigates: it only reads where the page came from', () =>
     'the script opens a window or goes somewhere');
 });
 
-test('the script is ECMAScript 2018, for Safari 12', () => {
-  const [, , code] = scripts[1];
+test('the scripts are ECMAScript 2018, for Safari 12', () => {
+  const code = running.join('\n;\n');
   try {
     acorn.parse(code, { ecmaVersion: 2018, sourceType: 'script' });
   } catch (error) {

@@ -21,7 +21,7 @@ import { basename, dirname, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
-import { launch, missing, serve } from './browsers.mjs';
+import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
   PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, referenceRun, screen, waitForExit, waitForPrompt,
   waitForScreen, waitUntil,
@@ -37,11 +37,7 @@ const { values: options } = parseArgs({
     released: { type: 'boolean', default: false },
   },
 });
-const why = await missing(options.browser);
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser));
 const engine = options.browser;
 const puppeteerDriven = engine !== 'webkit';
 const reference = (input) => referenceRun(options.module, input);
@@ -285,13 +281,9 @@ if (puppeteerDriven) {
       const { x, y, width, height } = button.getBoundingClientRect();
       return { x: x + width / 2, y: y + height / 2 };
     });
-    // The second click lands a frame after the first, on Stop (each browser counts it as it does).
-    await page.raw.mouse.move(box.x, box.y);
-    await page.raw.mouse.down({ clickCount: 1 });
-    await page.raw.mouse.up({ clickCount: 1 });
-    await nextFrame(page);
-    await page.raw.mouse.down({ clickCount: 2 });
-    await page.raw.mouse.up({ clickCount: 2 });
+    // The second click lands some frames after the first, on Stop, which has taken the place of
+    // "Run again" by then.
+    await page.click(box.x, box.y, { count: 2, pause: 150 });
     await nextFrame(page);
     assert.deepEqual(await controls(page), { status: 'Type a and b, then press Enter.', stop: true, again: false,
       focus: 'text-box', busy: false });
@@ -534,7 +526,7 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
         styled: getComputedStyle(document.body).maxWidth !== 'none' };
     }, new URL('.', servedUrl).href);
     assert.ok(tried.policy, 'the page carries no policy');
-    assert.match(tried.policy, /^default-src 'none'; script-src 'sha256-[^']+' 'wasm-unsafe-eval'/);
+    assert.match(tried.policy, /^default-src 'none'; script-src 'sha256-[^']+'(?: 'sha256-[^']+')* 'wasm-unsafe-eval'/);
     assert.ok(tried.styled, 'the page\'s own stylesheet is applied under its policy');
     assert.deepEqual([tried.fetched, tried.shown], ['refused', 'refused']);
     const directives = tried.refused.map((report) => report.split(' ')[0]).sort();

@@ -20,8 +20,10 @@ import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { launch, missing, serve } from './browsers.mjs';
-import { TEST_LIMIT_MS, paste, referenceRun, waitForPrompt, waitUntil } from './page_driving.mjs';
+import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mjs';
+import {
+  PROMPT, TEST_LIMIT_MS, centreOf, nextFrame, paste, readPage, referenceRun, waitForIdle, waitForPrompt, waitUntil,
+} from './page_driving.mjs';
 
 const { values: options } = parseArgs({
   options: {
@@ -31,17 +33,8 @@ const { values: options } = parseArgs({
     path: { type: 'string' },
   },
 });
-let why = await missing(options.browser);
-let fc;
-try {
-  fc = (await import('fast-check')).default;
-} catch {
-  why ??= 'fast-check is missing (tools/check-toolchain --browser installs it)';
-}
-if (why !== null) {
-  console.log(`skipped: ${why}`);
-  process.exit(77);
-}
+await skipWhere(missing(options.browser), () => missingPackage('fast-check'));
+const { default: fc } = await import('fast-check');
 const engine = options.browser;
 const MAX_COMMANDS = 12;
 
@@ -55,7 +48,7 @@ function reference(input) {
 let browser;
 let server;
 before(async () => {
-  browser = await launch(engine);
+  browser = await launch(engine, { clipboard: true });
   server = await serve(dirname(resolve(options.page)));
 });
 after(async () => {
@@ -63,33 +56,15 @@ after(async () => {
   await server?.stop();
 });
 
-// What the page shows now: its state, the focus, the line being typed, and each run kept, with what
-// it was sent and what it wrote, how it ended and how many times it was said to end.
-const observe = (page) => page.evaluate(() => {
-  const shown = (element) => {
-    const copy = element.cloneNode(true);
-    copy.querySelectorAll('.label').forEach((label) => label.remove());
-    return copy.textContent;
-  };
-  const of = (run, kind) => [...run.querySelectorAll(`[data-kind=${kind}]`)].map(shown).join('');
-  const box = document.getElementById('text-box');
-  return {
-    state: document.documentElement.dataset.state,
-    busy: document.documentElement.hasAttribute('aria-busy'),
-    focus: document.activeElement ? document.activeElement.id : '',
-    line: box ? box.value : '',
-    status: document.getElementById('status').textContent,
-    stop: !document.getElementById('stop').hidden,
-    again: !document.getElementById('again').hidden,
-    errors: (window.sequence && window.sequence.errors) || [],
-    runs: [...document.querySelectorAll('#log .run')].map((run) => ({
-      id: Number(run.dataset.run), sent: of(run, 'echo'), stdout: of(run, 'stdout'), stderr: of(run, 'stderr'),
-      end: run.dataset.end === undefined ? null : run.dataset.end,
-      code: run.dataset.exitCode === undefined ? null : Number(run.dataset.exitCode),
-      ended: (window.sequence && window.sequence.ends[run.dataset.run]) || 0,
-    })),
-  };
-});
+// What the page shows now (page_driving.mjs's readPage), with how many times each run was said to
+// have ended, and the errors the page threw.
+async function observe(page) {
+  const seen = await readPage(page);
+  const noted = await page.evaluate(() => ({ ends: (window.sequence && window.sequence.ends) || {},
+    errors: (window.sequence && window.sequence.errors) || [] }));
+  return { ...seen, line: seen.lineValue, errors: noted.errors,
+    runs: seen.runs.map((run) => ({ ...run, ended: noted.ends[run.id] || 0 })) };
+}
 
 // Notes, in the page, every time a run is said to have ended, and every error it throws.
 const watch = (page) => page.evaluate(() => {
@@ -106,12 +81,8 @@ const watch = (page) => page.evaluate(() => {
   }).observe(document.getElementById('log'), { subtree: true, attributes: true, attributeFilter: ['data-end'] });
 });
 
-// Waits until the page is done with what it was given: no run half-ended, and the frames and tasks
-// it put off run.
-async function settle(page) {
-  await waitUntil(page, 'the page to settle', () => new Promise((done) => requestAnimationFrame(() =>
-    requestAnimationFrame(() => setTimeout(() => done(document.documentElement.dataset.state !== 'ending'), 0)))));
-}
+// Waits until the page is done with what it was given: idle, no run half-ended, nothing put off.
+const settle = (page) => waitForIdle(page);
 
 const WORDS = { done: 'Done.', failed: 'Stopped with an error, shown above.', interrupted: 'Stopped.' };
 
@@ -122,9 +93,12 @@ function judge(seen, model) {
   const last = seen.runs[seen.runs.length - 1];
   assert.equal(last.id, model.runs, `runs started: the last is run ${last.id}, "Run again" started ${model.runs}`);
   for (const run of seen.runs) {
-    const expected = reference(run.sent);
     const what = `run ${run.id}, sent ${JSON.stringify(run.sent)}`;
     assert.ok(run.ended <= 1, `${what} was said to end ${run.ended} times`);
+    if (run !== last) assert.ok(run.end !== null, `${what} is an earlier run, and never ended`);
+    // A run the scrollback has cut shows only its end, its start gone with what it was sent.
+    if (run.cut) continue;
+    const expected = reference(run.sent);
     if (run.end === 'done' || run.end === 'failed') {
       assert.deepEqual({ stdout: run.stdout, stderr: run.stderr, code: run.code }, expected, what);
     } else {
@@ -132,11 +106,12 @@ function judge(seen, model) {
         `${what}: it wrote ${JSON.stringify([run.stdout, run.stderr])}, the program ${JSON.stringify([expected.stdout, expected.stderr])}`);
       assert.ok(run.end === null || run.end === 'interrupted', `${what} ended as ${run.end}`);
     }
-    if (run !== last) assert.ok(run.end !== null, `${what} is an earlier run, and never ended`);
   }
   if (seen.state === 'ended') {
     assert.equal(seen.status, WORDS[last.end], 'the status after the end');
     assert.deepEqual([seen.stop, seen.again], [false, true], 'Stop and "Run again" after the end');
+    assert.ok(!seen.textBoxInTabOrder, 'the finished text box is in the Tab order');
+    assert.equal(seen.heard, '', 'the live region after the end');
   }
   if (seen.state === 'running') assert.deepEqual([seen.stop, seen.again], [true, false], 'Stop and "Run again" while it runs');
 }
@@ -157,14 +132,16 @@ class Command {
 
   async run(model, page) {
     const before = await observe(page);
-    await this.act(page, before);
+    model.reopened = false;
+    await this.act(page, before, model);
     await settle(page);
     const seen = await observe(page);
-    const started = seen.runs[seen.runs.length - 1].id - current(before).id;
+    // A command that opened the page again starts afresh: its first run is its own.
+    const started = model.reopened ? 0 : seen.runs[seen.runs.length - 1].id - current(before).id;
     assert.ok(started === 0 || started === 1, `${this.name} started ${started} runs`);
     model.runs += started;
     model.state = seen.state;
-    this.expect(before, seen, started);
+    this.expect(before, seen, started, model);
     judge(seen, model);
   }
 }
@@ -176,22 +153,57 @@ const sentLine = (before, seen, text) => {
 
 const alphabet = fc.constantFrom(...'0123456789 -.e,x');
 const text = fc.array(alphabet, { minLength: 1, maxLength: 6 }).map((characters) => characters.join(''));
-const screenCentre = (page) => page.evaluate(() => {
-  const box = document.getElementById('screen').getBoundingClientRect();
-  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-});
-const centreOf = (page, id) => page.evaluate((which) => {
-  const box = document.getElementById(which).getBoundingClientRect();
-  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-}, id);
 const ended = (model) => model.state !== 'running';
 
+// A single click, as a person makes one: once a double click's time has passed since the last (a
+// click sooner at the same place is the second click of a double click).
+const DOUBLE_CLICK_MS = 700;
+async function click(page, model, x, y) {
+  const since = Date.now() - (model.clickedAt ?? 0);
+  if (since < DOUBLE_CLICK_MS) await sleep(DOUBLE_CLICK_MS - since);
+  await page.click(x, y);
+  model.clickedAt = Date.now();
+}
+
+// Whether the focus is on a button, where Space presses it rather than typing (in Firefox driven
+// headless, the keyboard presses no button at all).
+const onButton = (seen) => seen.focus === 'again' || seen.focus === 'stop';
+
 const commands = [
-  text.map((typed) => new Command(`type ${JSON.stringify(typed)}`, (page) => page.type(typed), (before, seen) => {
+  text.map((typed) => new Command(`type ${JSON.stringify(typed)}`, (page) => page.type(typed), (before, seen, started) => {
     if (typing(before) && seen.state === 'running') {
       assert.equal(seen.line, before.line + typed, 'the line being typed');
       assert.equal(seen.focus, 'text-box');
     }
+    // Typed after a run has ended: the next run starts, and what was typed is its line.
+    if (before.state === 'ended') {
+      assert.equal(started, 1, 'what was typed after the end started no run');
+      if (seen.state === 'running') {
+        if (onButton(before) && typed.startsWith(' ')) assert.ok(typed.endsWith(seen.line), `the line ${JSON.stringify(seen.line)}`);
+        else assert.equal(seen.line, typed, 'the line typed after the end');
+      }
+    }
+  })),
+  // Typed while the page loads, the moment it is opened (again): kept, in order, for the first run.
+  text.map((typed) => new Command(`open the page and type ${JSON.stringify(typed)} at once`, async (page, before, model) => {
+    // Opened again by the page itself, so that the test goes on at once; typed as soon as the new
+    // document is there (a key sent before goes to the old one), while it loads.
+    await page.evaluate((url) => {
+      window.oldDocument = true;
+      setTimeout(() => (location.href = url), 0);
+    }, model.url);
+    const limit = Date.now() + 10_000;
+    while (await page.evaluate(() => window.oldDocument === true).catch(() => true)) {
+      assert.ok(Date.now() < limit, 'the page was not opened again');
+    }
+    await page.type(typed);
+    await waitForPrompt(page, `${PROMPT}${typed}`);
+    await watch(page);
+    model.runs = 1;
+    model.reopened = true;
+  }, (before, seen) => {
+    assert.equal(seen.line, typed, 'the line typed while the page loaded');
+    assert.equal(seen.status, 'Type a and b, then press Enter.');
   })),
   fc.array(text, { minLength: 1, maxLength: 3 }).chain((lines) => fc.boolean().map((lineEnd) =>
     `${lines.join('\n')}${lineEnd ? '\n' : ''}`)).map((pasted) => new Command(`paste ${JSON.stringify(pasted)}`,
@@ -217,7 +229,8 @@ const commands = [
     if (before.line === '') assert.ok(current(seen).code !== null, 'the end of input ended no run');
   })),
   fc.constant(new Command('Ctrl+C', (page) => page.press('c', { control: true }), (before, seen) => {
-    if (typing(before)) assert.equal(current(seen).end, 'interrupted', 'Ctrl+C');
+    // With text selected on the page it copies, as in a terminal.
+    if (typing(before) && !before.selected) assert.equal(current(seen).end, 'interrupted', 'Ctrl+C');
   })),
   fc.constant(new Command('Stop', async (page) => {
     await page.evaluate(() => document.getElementById('stop').focus());
@@ -226,17 +239,41 @@ const commands = [
     assert.equal(current(seen).end, 'interrupted', 'Stop');
     assert.equal(seen.focus, 'again', 'the focus after Stop');
   }, (model) => model.state === 'running')),
-  fc.constant(new Command('"Run again" clicked', async (page) => {
+  fc.constant(new Command('"Run again" clicked', async (page, before, model) => {
     const { x, y } = await centreOf(page, 'again');
-    await page.click(x, y);
+    await click(page, model, x, y);
   }, (before, seen, started) => assert.equal(started, 1, 'one run started'), ended)),
-  fc.constant(new Command('"Run again" clicked twice', async (page) => {
+  fc.integer({ min: 0, max: 200 }).map((pause) => new Command(`"Run again" double-clicked, ${pause} ms between`, async (page, before, model) => {
     const { x, y } = await centreOf(page, 'again');
-    await page.click(x, y, { count: 2 });
+    await page.click(x, y, { count: 2, pause });
+    model.clickedAt = Date.now();
   }, (before, seen, started) => {
     assert.equal(started, 1, 'one run started');
     assert.equal(current(seen).end, null, 'the second click stopped the new run');
   }, ended)),
+  fc.integer({ min: 0, max: 200 }).map((pause) => new Command(`Stop double-clicked, ${pause} ms between`, async (page, before, model) => {
+    const { x, y } = await centreOf(page, 'stop');
+    await page.click(x, y, { count: 2, pause });
+    model.clickedAt = Date.now();
+  }, (before, seen, started) => {
+    assert.equal(started, 0, 'the second click started a run');
+    assert.equal(current(seen).end, 'interrupted', 'Stop');
+  }, (model) => model.state === 'running')),
+  // One click on Stop the moment it shows, after "Run again" from the keyboard.
+  fc.constant(new Command('"Run again" by Enter, then Stop clicked once it shows', async (page, before, model) => {
+    await page.evaluate(() => document.getElementById('again').focus());
+    await page.press('Enter');
+    await waitUntil(page, 'Stop to show', () => !document.getElementById('stop').hidden);
+    const { x, y } = await centreOf(page, 'stop');
+    await click(page, model, x, y);
+  }, (before, seen, started) => {
+    assert.equal(started, 1, 'one run started');
+    assert.equal(current(seen).end, 'interrupted', 'the click on Stop');
+  }, ended)),
+  // Enter held down as the run ends: it ends the run and starts none.
+  fc.constant(new Command('Enter held', (page) => page.hold('Enter', 5), (before, seen, started) => {
+    if (typing(before)) assert.equal(started, 0, 'Enter held started a run');
+  }, (model) => model.state === 'running')),
   fc.constant(new Command('"Run again" held', async (page) => {
     await page.evaluate(() => document.getElementById('again').focus());
     await page.hold('Enter', 3);
@@ -245,18 +282,51 @@ const commands = [
     assert.equal(current(seen).sent, '', 'the held Enter reached the new run');
   }, ended)),
   fc.constant(new Command('Tab', (page) => page.press('Tab'))),
-  fc.constant(new Command('a click on the screen', async (page) => {
-    const { x, y } = await screenCentre(page);
-    await page.click(x, y);
+  fc.constant(new Command('a click on the screen', async (page, before, model) => {
+    const { x, y } = await centreOf(page, 'screen');
+    await click(page, model, x, y);
   }, (before, seen) => {
     if (before.state === 'running' && seen.state === 'running') assert.equal(seen.focus, 'text-box', 'the focus after the click');
   })),
   fc.integer({ min: -400, max: 400 }).map((deltaY) => new Command(`scroll ${deltaY}`, async (page) => {
-    const { x, y } = await screenCentre(page);
+    const { x, y } = await centreOf(page, 'screen');
     await page.wheel(x, y, deltaY);
   })),
-  fc.constantFrom([320, 568], [360, 640], [768, 1024], [1280, 800]).map(([width, height]) =>
-    new Command(`resize to ${width} × ${height}`, (page) => page.resize(width, height))),
+  // Window sizes, a phone's on its side, and 400 % zoom of a 1280 × 800 window (320 × 200).
+  fc.constantFrom([320, 568], [360, 640], [740, 360], [320, 200], [768, 1024], [1280, 800]).map(([width, height]) =>
+    new Command(`resize to ${width} × ${height}`, async (page) => {
+      await page.resize(width, height);
+      await nextFrame(page);  // the browser tells the page of its new size as it draws the next frame
+    }, (before, seen) => {
+      if (typing(before) && seen.state === 'running' && seen.focus === 'text-box') {
+        assert.ok(seen.cursorInView, 'the line being typed is out of view');
+      }
+    })),
+  // Many short lines pasted at once: taken whole, the page free again, the program reads its two.
+  fc.integer({ min: 200, max: 3000 }).map((count) => new Command(`paste ${count} lines of "3 4"`,
+    (page, before) => (before.focus === 'text-box' ? paste(page, '3 4\n'.repeat(count)) : Promise.resolve()),
+    (before, seen) => {
+      // Whatever it waited for, the program reads its lines and ends; the page is free again.
+      if (before.focus === 'text-box' && before.state === 'running') {
+        assert.equal(seen.runs.length >= 1 && current(seen).end !== null, true, 'the run did not end');
+      }
+    })),
+  // Everything selected and copied: what the page shows, nothing hidden.
+  fc.constant(new Command('Ctrl+A, Ctrl+C', async (page, before, model) => {
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    await page.press('a', { control: true });
+    // What was copied, where the browser lets the test read the clipboard (Chromium over HTTP,
+    // Firefox); else what the browser would copy, the selection as it reads it.
+    model.copied = await page.copied().catch(() => page.evaluate(() => document.getSelection().toString()));
+  }, (before, seen, started, model) => {
+    const copied = model.copied;
+    assert.equal(started, 0);
+    const hidden = ['AGFzbQ', 'WebAssembly, which needs', 'function('];
+    if (!seen.licenceOpen) hidden.push('Permission is hereby granted');
+    for (const text of hidden) assert.ok(!copied.includes(text), `the copy holds ${JSON.stringify(text)}`);
+    const prompts = seen.all.split('Zadej a,b:').length - 1;
+    assert.ok(copied.split('Zadej a,b:').length - 1 <= prompts, `the copy holds more prompts than the screen: ${copied}`);
+  })),
   fc.integer({ min: 0, max: 300 }).map((ms) => new Command(`pause ${ms} ms`, () => sleep(ms))),
 ];
 
@@ -272,7 +342,7 @@ for (const [where, url] of [['served', () => new URL(basename(options.page), ser
       await waitForPrompt(page);
       await watch(page);
       await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
-      const model = { runs: 1, state: 'running' };
+      const model = { runs: 1, state: 'running', url: url() };
       return { model, real: page };
     };
     // The model knows how many runs have started and the state the page was last seen in, from
