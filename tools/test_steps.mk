@@ -19,9 +19,7 @@
 # longest chains of work, are done soonest: the WebAssembly build (its suite, then the screen
 # reader), the fuzzers', Windows'.  The release check and the Debian package, the longest steps,
 # which mostly run one thing at a time, start at once beside them.  The screen reader's sessions
-# start once every other step has ended: what
-# Orca says is timed, and beside the builds Chromium drew the page's first frame late enough to
-# change what Orca said at load.
+# start once every other step has ended (doc/testing.md says why).
 #
 # Each recipe runs its step through tools/test_steps.py's step runner, which keeps its output in a
 # log, notes how it ended, and runs nothing for a step whose needs did not pass; a step never fails
