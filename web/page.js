@@ -8,7 +8,7 @@ import { programBytes } from './program_bytes.js';
 import { ENDED, RUNNING, RunLife } from './run_life.js';
 import { Scheduler } from './scheduler.js';
 import { Terminal } from './terminal.js';
-import { chooseLanguage, translatePage } from './texts.js';
+import { chooseLanguage, plainText, textNodes, translatePage } from './texts.js';
 import { run } from './wasi.js';
 
 // What the page says where a web host's own policy keeps this script from running: the script runs.
@@ -56,22 +56,11 @@ function afterPrompt() {
   keepForOffline();
 }
 
-// The status, Stop and "Run again" in one place: the status in a cell as large as the largest of
-// the texts it takes while the page runs (laid out unseen beside it), the two buttons in one cell
-// beside it, one of them seen at a time, so that nothing moves when either changes.  A screen reader
-// is not told of the status whenever it changes (at load the prompt comes first): how a run ended
-// it hears with "Run again", which then takes the focus, and why the page cannot run the program,
-// with the status taking the focus itself.
-const frame = status.parentNode;
-for (const text of [words.waitingForNumbers, words.waitingForMore, words.waitingForEnter, words.done, words.failed,
-  words.interrupted]) {
-  const sizer = document.createElement('p');
-  sizer.className = 'status-sizer';
-  sizer.setAttribute('aria-hidden', 'true');
-  sizer.textContent = text;
-  frame.appendChild(sizer);
-}
-
+// The status, Stop and "Run again" in one place: the status as tall as its text, the two buttons in
+// one cell beside it or under it, one of them seen at a time.  A screen reader is not told of the
+// status whenever it changes (at load the prompt comes first): how a run ended it hears with "Run
+// again", which then takes the focus, and why the page cannot run the program, with the status
+// taking the focus itself.
 const controls = {
   // The page's state, and whether it is idle (nothing put off, the program waiting for input or not
   // running), on its root, for its stylesheet, its tests and tools.
@@ -86,8 +75,12 @@ const controls = {
     stop.hidden = state !== RUNNING;
     again.hidden = state !== ENDED;
   },
+  // The status: the page's own words with their marks shown (an example as typed), any other text
+  // (a message of the browser's in it) as it is.
   say(text) {
-    status.textContent = text;
+    empty(status);
+    if (!Object.values(words).includes(text)) status.textContent = text;
+    else for (const node of textNodes(document, text)) status.appendChild(node);
     delete status.dataset.end;
     delete status.dataset.exitCode;
   },
@@ -97,7 +90,7 @@ const controls = {
   describeAgain(unheard, end) {
     empty(runEnd);
     for (const node of unheard) runEnd.appendChild(node);
-    runEnd.appendChild(wordsSpan(end, language));
+    runEnd.appendChild(wordsSpan(plainText(end), language));
   },
   // "Run again" takes the focus without scrolling the answer away (at 400 % zoom the window is only
   // a few lines high): the button comes into view where the answer stays in view with it, else the
@@ -159,6 +152,12 @@ terminal.on('wait', (event) => life.send({ type: 'wait', ...event }));
 // A click's detail is its count (the second click of a double click is 2); the keyboard's is 0.
 stop.addEventListener('click', (event) => life.send({ type: 'stop', detail: event.detail }));
 again.addEventListener('click', (event) => life.send({ type: 'again', detail: event.detail }));
+
+// Printed, the page names its address under the dialogue.
+const address = byId('address');
+addEventListener('beforeprint', () => {
+  address.textContent = location.href;
+});
 
 function start() {
   if (typeof WebAssembly !== 'object' || WebAssembly === null) {

@@ -44,6 +44,14 @@ const TRANSITIONS = {
 const isCharacter = (event) => event.type === 'keydown' && !event.ctrlKey && !event.altKey && !event.metaKey &&
   !event.composing && [...event.key].length === 1;
 
+// Which words explain a failure report: "Exception KIND in module … at ADDRESS." then the message.
+export function failureWords(report) {
+  const [, kind = '', message = ''] = /^Exception (\w+) in module .* at [0-9A-F]{8}\.\r?\n(.*?)\r?\n/.exec(report) || [];
+  if (kind === 'EInOutError' && message === 'Invalid numeric input.') return 'notANumber';
+  if (kind === 'EOverflow' || kind === 'EInvalidOp') return 'tooLarge';
+  return 'failed';
+}
+
 export class RunLife {
   // parts: { terminal, controls, words, scheduler, ready, afterPrompt, inFirstFrame }:
   //   controls: { state(state), idle(idle), show(state), say(text), describeAgain(nodes, text),
@@ -168,7 +176,7 @@ export class RunLife {
     if (id !== this.runs) return;
     this.enter(ENDING);
     this.since = performance.now();
-    this.end = this.endWords({ code, error });
+    this.end = this.endWords({ code, error, report: this.terminal.errorWritten });
     const unheard = this.terminal.endRun(this.end);
     this.controls.say(this.end.text);
     this.controls.describeAgain(unheard, this.end.text);
@@ -304,10 +312,13 @@ export class RunLife {
     this.terminal.interrupt();
   }
 
-  // How a run ended, in the page's words, and as the tests read it: { text, kind, code }.
-  endWords({ code, error }) {
+  // How a run ended, in the page's words, and as the tests read it: { text, kind, code }.  A failure
+  // is told by what its report names: the program could not read a number, or a number was too
+  // large for it (an overflow, or an invalid operation on infinity read as a number).
+  endWords({ code, error, report = '' }) {
     if (error === undefined) {
-      return { text: code === 0 ? this.words.done : this.words.failed, kind: code === 0 ? 'done' : 'failed', code };
+      if (code === 0) return { text: this.words.done, kind: 'done', code };
+      return { text: this.words[failureWords(report)], kind: 'failed', code };
     }
     if (error && error.reason === INTERRUPTED) return { text: this.words.interrupted, kind: 'interrupted', code: null };
     return { text: this.words.broke(error), kind: 'broke', code: null };

@@ -62,9 +62,19 @@ export class Screen {
     this.cancelFrame = null;
   }
 
-  // The next run begins: below the last one, which from now on is an earlier run.
+  // The next run begins: below the last one, which from now on is an earlier run, ending in one
+  // blank line however it ended (after an answer and its Enter, a report, a line typed, ^C).
   beginRun() {
     const last = this.current();
+    const tail = last.element.textContent.slice(-2);
+    const missing = tail === '\n\n' ? 0 : tail.endsWith('\n') ? 1 : 2;
+    if (missing > 0) {
+      const gap = document.createElement('span');
+      gap.className = 'gap';
+      gap.setAttribute('aria-hidden', 'true');
+      gap.textContent = '\n'.repeat(missing);
+      last.element.appendChild(gap);
+    }
     last.element.classList.add('past');
     last.element.insertBefore(wordsSpan(this.options.earlierRun, this.options.language, 'label run-label'),
       last.element.firstChild);

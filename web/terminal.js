@@ -21,6 +21,7 @@ import { Disposables } from './dom.js';
 import { HeardOutput } from './heard_output.js';
 import { Screen } from './screen.js';
 import { SentLines } from './sent_lines.js';
+import { plainText } from './texts.js';
 
 // Why a read fails once the run it was for is over: interrupted (Ctrl+C, Stop), or finished.
 export const INTERRUPTED = 'interrupted';
@@ -106,11 +107,16 @@ export class Terminal {
       event.clipboardData.setData('text/plain', copy.textContent);
       event.preventDefault();
     });
-    // A window made smaller or larger, a phone turned, the page zoomed: the screen keeps its end in
-    // view, and the line being typed with it.
+    // A window made smaller or larger, a phone turned, the page zoomed, the status taller or
+    // shorter: the screen keeps its end in view, and the line being typed with it.
     const resized = () => this.screen.resized();
     listen(window, 'resize', resized);
     if (window.visualViewport) listen(window.visualViewport, 'resize', resized);
+    if (typeof ResizeObserver === 'function') {
+      const observer = new ResizeObserver(resized);
+      observer.observe(elements.screen);
+      this.disposables.add(() => observer.disconnect());
+    }
   }
 
   // Calls `listener(details)` at each such event; returns what takes it away again.
@@ -146,7 +152,7 @@ export class Terminal {
       this.lines = new SentLines();
       this.screen.beginRun();
     }
-    const run = { id, lines: this.lines, waits: 0, reads: 0, wrote: false, over: false };
+    const run = { id, lines: this.lines, waits: 0, reads: 0, wrote: false, over: false, errorWritten: '' };
     this.run = run;
     this.screen.numberRun(id);
     this.textBox.readOnly = false;
@@ -158,6 +164,7 @@ export class Terminal {
         if (this.run !== run || run.over) return;
         const text = this.screen.write(stream, bytes);
         if (text !== '') run.wrote = true;
+        if (stream === 2) run.errorWritten += text;
         this.heard.wrote(stream, text);
       },
     };
@@ -173,7 +180,7 @@ export class Terminal {
       const details = { id: run.id, firstWait: run.waits === 0, kind };
       run.waits++;
       const terminalHasFocus = this.elements.terminal.contains(document.activeElement);
-      this.heard.waiting(terminalHasFocus, details.firstWait || kind === 'enter' ? '' : this.words.waitingForMore);
+      this.heard.waiting(terminalHasFocus, details.firstWait || kind === 'enter' ? '' : plainText(this.words.waitingForMore));
       this.emit('wait', details);
     }
     run.wrote = false;
@@ -181,6 +188,11 @@ export class Terminal {
       run.reads++;
       return bytes;
     });
+  }
+
+  // What the run going on, or the last, wrote to standard error: its failure report, if any.
+  get errorWritten() {
+    return this.run === null ? '' : this.run.errorWritten;
   }
 
   // Whether the program waits for a line that has not been sent.

@@ -3,17 +3,25 @@
 // texts are its own and never change.  An element with data-text="KEY" gets the text KEY, one with
 // data-label="KEY" the label KEY, one with data-content="KEY" (a meta element) the content KEY.  In
 // a text, {…} is kept on one line (an equation) and […] is what is typed (an example), as the page
-// marks them.
+// marks them, in the status too; heard, the marks are left out (plainText).
 import { empty } from './dom.js';
 
 // The page itself is written in English: in English only the words the script writes are here.
+// The statuses say what is happening, then what to do; after a failure, what the program's report
+// on the screen means for the reader (by the kind of failure it names), then what to do.
 const english = {
-  waitingForNumbers: 'Type a and b, then press Enter.',
-  waitingForMore: 'Waiting for more input: type it and press Enter, or press Stop (Ctrl+C).',
-  waitingForEnter: 'Press Enter to end.',
-  done: 'Done.',
-  failed: 'Stopped with an error, shown above.',
-  interrupted: 'Stopped.',
+  waitingForNumbers: 'Type two numbers with a space between them, a then b, for example [3 4], then press Enter.',
+  waitingForMore:
+    'rovnice is waiting for another number. Put a space between a and b, not a comma: for example [3 4]. ' +
+    'Type the number and press Enter, or press Stop (Ctrl+C).',
+  waitingForEnter: 'Press Enter to finish.',
+  done: 'Done. To solve another equation, press Run again.',
+  notANumber:
+    'rovnice stopped: what you typed is not a number it can read. Write decimals with a point, not a ' +
+    'comma, for example [3 4] or [-2.5 0.75]. To try again, press Run again.',
+  tooLarge: 'rovnice stopped: a number was too large for it to work with. To try smaller numbers, press Run again.',
+  failed: 'rovnice stopped with an error, shown above. To try again, press Run again.',
+  interrupted: 'Stopped. To solve an equation, press Run again.',
   broke: (error) => `rovnice stopped: ${error}`,
   errorOutput: 'Error output: ',
   earlierRun: 'Earlier run: ',
@@ -30,20 +38,26 @@ const english = {
 const czech = {
   title: 'rovnice: řeší a·x + b = 0',
   description:
-    'Řešení lineární rovnice a·x + b = 0 v prohlížeči: napište a a b, dostanete x. Program běží ve ' +
-    'stránce; nic z toho, co napíšete, ji neopustí.',
+    'Řešení lineární rovnice a·x + b = 0 v prohlížeči: napíšete dvě čísla a dostanete x. Program běží ' +
+    've stránce; nic z toho, co napíšete, ji neopustí.',
   intro:
-    'Řeší lineární rovnici {a·x + b = 0}: napište dvě čísla a a b oddělená mezerou, například [3 4], ' +
-    'stiskněte Enter a na konec ještě jednou Enter. Zastavit (nebo Ctrl+C) běh kdykoli ukončí; ' +
-    'předchozí běhy zůstávají nahoře.',
+    'Řeší lineární rovnici {a·x + b = 0}: napište dvě čísla oddělená mezerou, nejdřív a, potom b, ' +
+    'například [3 4], stiskněte Enter a nakonec ještě jednou Enter. Tlačítko Zastavit (nebo Ctrl+C) ' +
+    'běh kdykoli ukončí; předchozí běhy zůstávají nahoře.',
   screen: 'Terminál',
   loading: 'Načítám program rovnice…',
-  waitingForNumbers: 'Napište a a b, pak stiskněte Enter.',
-  waitingForMore: 'Čeká na další vstup: napište ho a stiskněte Enter, nebo stiskněte Zastavit (Ctrl+C).',
-  waitingForEnter: 'Stiskněte Enter pro ukončení.',
-  done: 'Hotovo.',
-  failed: 'Program skončil chybou, vypsanou výše.',
-  interrupted: 'Zastaveno.',
+  waitingForNumbers: 'Napište dvě čísla oddělená mezerou, nejdřív a, potom b, například [3 4], a stiskněte Enter.',
+  waitingForMore:
+    'Program čeká na další číslo. Čísla oddělte mezerou, ne čárkou, například [3 4]. Napište číslo ' +
+    'a stiskněte Enter, nebo běh ukončete tlačítkem Zastavit (Ctrl+C).',
+  waitingForEnter: 'Stiskněte Enter a program skončí.',
+  done: 'Hotovo. Další rovnici vyřešíte tlačítkem Znovu.',
+  notANumber:
+    'Program skončil: to, co jste napsali, není číslo. Desetinná čísla pište s tečkou, ne s čárkou, ' +
+    'například [3 4] nebo [-2.5 0.75]. Znovu to zkusíte tlačítkem Znovu.',
+  tooLarge: 'Program skončil: číslo bylo příliš velké, než aby s ním mohl počítat. Menší čísla zkusíte tlačítkem Znovu.',
+  failed: 'Program skončil s chybou, její hlášení je výše. Znovu to zkusíte tlačítkem Znovu.',
+  interrupted: 'Zastaveno. Novou rovnici vyřešíte tlačítkem Znovu.',
   broke: (error) => `Program rovnice se zastavil: ${error}`,
   stop: 'Zastavit',
   again: 'Znovu',
@@ -51,14 +65,15 @@ const czech = {
   earlierRun: 'Předchozí běh: ',
   noWebAssembly:
     'Tento prohlížeč nemůže program rovnice spustit: nemá WebAssembly, nebo je WebAssembly vypnuté ' +
-    '(na iPhonu a iPadu je vypíná režim blokování).',
+    '(na iPhonu a iPadu ho vypíná režim blokování).',
   cannotStart: (error) => `Program rovnice se nepodařilo spustit (${error}).`,
   wasmRefused:
     'Program rovnice na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje WebAssembly, ' +
     'které program potřebuje. Dejte vědět tomu, kdo web spravuje: hlavička Content-Security-Policy ' +
     "musí v script-src povolovat 'wasm-unsafe-eval', jinak ji web nesmí posílat.",
   about: 'Nic z toho, co napíšete, tuto stránku neopustí: program běží v ní, bez sítě.',
-  licence: 'Licence (MIT)',
+  version: 'verze',
+  licence: 'Licence',
 };
 
 const byLanguage = { en: english, cs: czech };
@@ -76,8 +91,11 @@ export function chooseLanguage(languages) {
   return 'en';
 }
 
+// A text as it is heard, or read where it cannot be marked: its marks taken off.
+export const plainText = (text) => text.replace(/\{([^}]*)\}|\[([^\]]*)\]/g, (found, kept, typed) => (kept !== undefined ? kept : typed));
+
 // The parts of a text: plain text, {kept on one line} and [typed], as nodes of `document`.
-function textNodes(document, text) {
+export function textNodes(document, text) {
   const nodes = [];
   const marked = /\{([^}]*)\}|\[([^\]]*)\]/g;
   let from = 0;

@@ -19,6 +19,11 @@ import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mj
 import {
   PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
 } from './page_driving.mjs';
+import { plainText, scriptWords } from '../../web/texts.js';
+
+// The page's English words as the status shows them and a screen reader hears them.
+const said = Object.fromEntries(Object.entries(scriptWords('en')).map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
+const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 const { values: options } = parseArgs({
   options: { browser: { type: 'string' }, page: { type: 'string' } },
@@ -192,7 +197,7 @@ if (chromium) {
     const button = only(tree, 'button');
     assert.equal(button.name, 'Run again');
     assert.equal(button.properties.focused, true);
-    assert.equal(button.description, 'Done.');
+    assert.equal(button.description, said.done);
     assert.equal(await heard(page), '');
     await page.close();
   });
@@ -205,7 +210,7 @@ if (chromium) {
     assert.equal(await waitForExit(page), 0);
     const button = only(await accessibilityTree(page), 'button');
     assert.equal(button.properties.focused, true);
-    assert.equal(button.description, 'x = -1.33 Done.');
+    assert.equal(button.description, `x = -1.33 ${said.done}`);
     assert.equal(await heard(page), '', 'the answer was said twice');
     await page.close();
   });
@@ -214,11 +219,11 @@ if (chromium) {
     const page = await openPage();
     await press(page, '3,4\n');
     await waitForScreen(page, `${PROMPT}3,4\n`);
-    assert.equal(await heard(page), 'Waiting for more input: type it and press Enter, or press Stop (Ctrl+C).');
+    assert.equal(await heard(page), said.waitingForMore);
     await press(page, '7\n');
     assert.equal(await waitForExit(page), 1);
-    assert.match(only(await accessibilityTree(page), 'button').description,
-      /^Error output: Exception EInOutError in module rovnice\.wasm at [0-9A-F]{8}\. Invalid numeric input\. Stopped with an error, shown above\.$/);
+    assert.match(only(await accessibilityTree(page), 'button').description, new RegExp('^Error output: Exception ' +
+      `EInOutError in module rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escapeRegExp(said.notANumber)}$`));
     await page.close();
   });
 
@@ -228,8 +233,8 @@ if (chromium) {
     assert.equal(await waitForExit(page), 1);
     const button = only(await accessibilityTree(page), 'button');
     assert.equal(button.properties.focused, true);
-    assert.match(button.description,
-      /^Error output: Exception EOverflow in module rovnice\.wasm at [0-9A-F]{8}\. Floating point overflow\. Stopped with an error, shown above\.$/);
+    assert.match(button.description, new RegExp('^Error output: Exception EOverflow in module rovnice\\.wasm at ' +
+      `[0-9A-F]{8}\\. Floating point overflow\\. ${escapeRegExp(said.tooLarge)}$`));
     assert.equal(await heard(page), '', 'the report is not said a second time');
     await page.close();
   });
@@ -250,8 +255,8 @@ if (chromium) {
 }
 
 test('the program\'s words are marked Czech on the English page, English words English on the Czech one', limited, async () => {
-  for (const [language, expected] of [['en-US', { page: 'en', log: 'cs', label: 'en', licence: 'en', source: 'en' }],
-    ['cs-CZ', { page: 'cs', log: 'cs', label: 'cs', licence: 'en', source: 'en' }]]) {
+  for (const [language, expected] of [['en-US', { page: 'en', log: 'cs', label: 'en', licence: 'en', source: '' }],
+    ['cs-CZ', { page: 'cs', log: 'cs', label: 'cs', licence: 'en', source: '' }]]) {
     const page = await openPage({ language });
     await press(page, '1e400 2\n');
     await waitForExit(page);
@@ -381,31 +386,38 @@ for (const [language, width] of [['en-US', 320], ['en-US', 360], ['cs-CZ', 320],
   });
 }
 
-// Stop and "Run again" stand in one place beside the status, whatever the width: the row is as tall
-// as the status's longest text or a button, no taller, and neither button moves.
+// Stop and "Run again" stand in one place beside the status, or under it where the row is too
+// narrow for both: the status is as tall as its text, the row as tall as what it holds, with no band
+// below either, and where the button stands beside the status it keeps its place as a run ends.
 const controlsLayout = (page) => page.evaluate(() => {
-  const rect = (element) => {
-    const { top, bottom, left, right } = element.getBoundingClientRect();
-    return { top: Math.round(top), bottom: Math.round(bottom), left: Math.round(left), right: Math.round(right) };
-  };
+  const rect = (box) => ({ top: Math.round(box.top), bottom: Math.round(box.bottom), left: Math.round(box.left),
+    right: Math.round(box.right) });
   const seen = document.getElementById('stop').hidden ? 'again' : 'stop';
-  return { row: rect(document.querySelector('.controls')), status: rect(document.querySelector('.status-frame')),
-    button: rect(document.getElementById(seen)), seen };
+  return { row: rect(document.querySelector('.controls').getBoundingClientRect()),
+    status: rect(document.querySelector('.status-frame').getBoundingClientRect()),
+    text: rect(document.getElementById('status').getBoundingClientRect()),
+    button: rect(document.getElementById(seen).getBoundingClientRect()), seen,
+    gap: parseFloat(getComputedStyle(document.querySelector('.status-frame')).marginTop) };
 });
-for (const [language, width] of [['en-US', 320], ['cs-CZ', 320], ['en-US', 768], ['cs-CZ', 1280], ['en-US', 1920]]) {
-  test(`Stop and "Run again" keep one place beside the status, ${language} at ${width} pixels`, limited, async () => {
+for (const [language, width] of [['en-US', 320], ['cs-CZ', 320], ['en-US', 390], ['en-US', 768], ['cs-CZ', 1280],
+  ['en-US', 1920]]) {
+  test(`Stop and "Run again" stand beside the status or under it, with no band, ${language} at ${width} pixels`, limited, async () => {
     const page = await openPage({ language, width, height: 900 });
     const running = await controlsLayout(page);
     await press(page, '3 4\n\n');
     await waitForExit(page);
     const ended = await controlsLayout(page);
     assert.deepEqual([running.seen, ended.seen], ['stop', 'again']);
-    assert.deepEqual(ended.button, running.button, 'the button moved');
     for (const at of [running, ended]) {
-      assert.ok(at.button.top < at.status.bottom && at.button.left >= at.status.right,
-        `the button is not beside the status: ${JSON.stringify(at)}`);
-      const tallest = Math.max(at.status.bottom, at.button.bottom) - Math.min(at.status.top, at.button.top);
-      assert.ok(at.row.bottom - at.row.top <= tallest + 1, `the row is taller than what it holds: ${JSON.stringify(at)}`);
+      const beside = at.button.top < at.status.bottom && at.button.left >= at.status.right;
+      const under = at.button.top >= at.status.bottom;
+      assert.ok(beside || under, `the button is neither beside the status nor under it: ${JSON.stringify(at)}`);
+      assert.ok(at.status.bottom - at.status.top <= at.text.bottom - at.text.top + 1,
+        `the status is taller than its text: ${JSON.stringify(at)}`);
+      const held = beside ? Math.max(at.status.bottom, at.button.bottom) - Math.min(at.status.top, at.button.top)
+        : at.button.bottom - at.status.top;
+      assert.ok(at.row.bottom - at.row.top <= held + at.gap + 1, `the row is taller than what it holds: ${JSON.stringify(at)}`);
+      if (beside) assert.deepEqual(ended.button, running.button, 'the button beside the status moved');
     }
     await page.close();
   });
@@ -493,7 +505,7 @@ test('a copy of everything holds what the page shows, and nothing hidden', limit
   assert.match(copied, /Zadej a,b: 3,4\n/);
   assert.equal(copied.split('Zadej a,b:').length - 1, 1, `the prompt, in ${JSON.stringify(copied)}`);
   const shown = await page.evaluate(() => document.getElementById('status').textContent);
-  for (const hidden of ['AGFzbQ', 'Done.', 'Stopped', 'Press Enter', 'Error output', 'WebAssembly, which needs',
+  for (const hidden of ['AGFzbQ', 'Done.', 'Stopped.', 'Press Enter to finish', 'Error output', 'WebAssembly, which needs',
     'function', 'Permission is hereby granted']) {
     if (shown.includes(hidden)) continue;
     assert.ok(!copied.includes(hidden), `the copy holds ${JSON.stringify(hidden)}: ${JSON.stringify(copied)}`);
@@ -608,6 +620,31 @@ if (chromium) {
     assert.deepEqual(printed.rings, ['none', 'none'], 'a focus ring is printed');
     for (const ink of printed.ink) assert.ok(contrast(ink, 'rgb(255, 255, 255)') >= 7, `text ${ink} on white`);
     assert.ok(printed.whole, 'the screen is cut on paper');
+    await page.close();
+  });
+
+  // On paper: the page's name, the dialogue and the page's address; not the instruction to type,
+  // the buttons, the footer or its closed licence, which are there to use the page.
+  test('printed, the page is its name, the dialogue and its address', limited, async () => {
+    const page = await openPage({});
+    await press(page, '3 4\n\n');
+    await waitForExit(page);
+    await page.raw.pdf({ timeout: 30_000 });  // printing tells the page first
+    await page.raw.emulateMediaType('print');
+    const printed = await page.evaluate(() => {
+      const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+      return {
+        shown: Object.fromEntries(Object.entries({ heading: 'h1', introduction: '[data-text=intro]', terminal: '#terminal',
+          status: '#status', again: '#again', footer: 'footer', address: '#address' })
+          .map(([name, selector]) => [name, shown(document.querySelector(selector))])),
+        address: document.getElementById('address').textContent,
+        screen: document.getElementById('screen').innerText,
+      };
+    });
+    assert.deepEqual(printed.shown, { heading: true, introduction: false, terminal: true, status: false, again: false,
+      footer: false, address: true });
+    assert.equal(printed.address, pageUrl);
+    assert.match(printed.screen, /^Zadej a,b: 3 4\nx = {2}-1\.33/);
     await page.close();
   });
 

@@ -23,6 +23,9 @@ const CSS_ADDITIONS = {
   'prefers-color-scheme': 'a browser that cannot tell shows the light scheme',
   'css-overflow': 'only auto, hidden and visible are used, which all have; what some lack is overflow: clip',
   'css-focus-visible': 'a browser without it shows the focus ring on a button pressed with the mouse too',
+  'viewport-unit-variants': 'a browser without dvh takes the vh given before it',
+  'css-boxdecorationbreak': 'a browser without it marks standard error before its first line only, in forced colours',
+  'css-scrollbar': 'a browser without scrollbar-color draws the screen\'s scroll bar dark by its color-scheme',
 };
 
 test('the browsers are those web/.browserslistrc names', () => {

@@ -23,7 +23,7 @@ import { basename, dirname, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
-import { scriptWords } from '../../web/texts.js';
+import { plainText, scriptWords } from '../../web/texts.js';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import { ADDRESS_BAR, missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
 
@@ -47,13 +47,16 @@ const PASTED = '3 4\n\n';
 // be heard after the Enter that ended it.
 const SESSION_LIMIT_MS = 150_000;
 const STEP_LIMIT_S = 20;
+// A failure's end is long to hear: the program's report, then what it means and what to do.
+const FAILURE_HEARD_LIMIT_S = 45;
 const END_HEARD_WITHIN_S = 3;
 
 // The page's words in each language: the button's (the page is written in English) and the
 // script's.
 const englishButton = /data-text="again"[^>]*>([^<]*)</.exec(readFileSync(options.page, 'utf8'))[1];
 const pageWords = (language) => {
-  const words = scriptWords(language.split('-')[0]);
+  const words = Object.fromEntries(Object.entries(scriptWords(language.split('-')[0]))
+    .map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
   return { ...words, again: words.again ?? englishButton };
 };
 const PROMPT = 'Zadej a,b:';
@@ -64,6 +67,9 @@ const PROMPT = 'Zadej a,b:';
 const ORCAS_OWN = [/^Loading\.?$/, /^Please wait\.?$/, /^Finished loading\b/, /^Page has \d/, /^document web\.?$/,
   /^(Focus|Browse) mode$/, /^main content\.?$/, ADDRESS_BAR];
 const text = (utterance) => utterance.text.replace(/\s+/g, ' ').trim();
+// Orca speaks a text of several sentences as an utterance a sentence: a text has been heard whole
+// once its last sentence has.
+const lastSentence = (words) => words.split(/(?<=[.!?]) (?=\S)/).pop();
 const fromThePage = (utterance) => !ORCAS_OWN.some((own) => own.test(text(utterance)));
 
 let reader;
@@ -183,13 +189,14 @@ for (const session of sessions) {
       // A failure: its report heard once, then the end, once.
       const typedWrong = await typeHeard('1e 2');
       const failed = await step('Enter', { key: 'Return' });
-      await reader.hear('the end of the run', (utterance) => text(utterance) === words.failed, { from: failed, limit: STEP_LIMIT_S });
+      await reader.hear('the end of the run', (utterance) => text(utterance).endsWith(lastSentence(words.notANumber)),
+        { from: failed, limit: FAILURE_HEARD_LIMIT_S });
       await reader.quiet();
       assert.deepEqual(saidBetween(typedWrong, failed), ['1', 'e', 'space', '2'], 'the keys typed after "Run again"');
       const atFailure = saidBetween(failed).filter((said) => said !== 'return');
       assert.ok(atFailure[0].startsWith(words.again), `the focus heard at the failure: ${JSON.stringify(atFailure[0])}`);
       assert.match(atFailure.slice(1).join(' '), new RegExp(`^${escape(words.errorOutput)}Exception EInOutError in module ` +
-        `rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escape(words.failed)}$`), 'the report, then the end');
+        `rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escape(words.notANumber)}$`), 'the report, then the end');
 
       // Reading back in browse mode, a line at a time upwards from the button: the report and the
       // line that caused it.
@@ -215,14 +222,15 @@ for (const session of sessions) {
 // shown in braille.
 async function endOfRun(words, step, saidBetween, page, endWords) {
   const ended = await step('Enter', { key: 'Return' });
-  const end = await reader.hear('the end of the run', (utterance) => text(utterance) === endWords,
+  await reader.hear('the end of the run', (utterance) => text(utterance).endsWith(lastSentence(endWords)),
     { from: ended, limit: STEP_LIMIT_S });
   await reader.quiet();
+  const atEnd = saidBetween(ended).filter((said) => said !== 'return');
+  assert.ok(atEnd[0].startsWith(words.again), `the focus heard at the end: ${JSON.stringify(atEnd)}`);
+  assert.equal(atEnd.slice(1).join(' '), endWords, `after the Enter that ended the run: ${JSON.stringify(atEnd)}`);
+  const end = reader.speech().find((utterance) => utterance.start >= ended && text(utterance) === atEnd[1]);
   assert.ok(end.start - ended <= END_HEARD_WITHIN_S,
     `the end was heard ${(end.start - ended).toFixed(2)} s after the Enter`);
-  const atEnd = saidBetween(ended).filter((said) => said !== 'return');
-  assert.equal(atEnd.length, 2, `after the Enter that ended the run: ${JSON.stringify(atEnd)}`);
-  assert.ok(atEnd[0].startsWith(words.again), `the focus heard at the end: ${JSON.stringify(atEnd[0])}`);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
 }
 
@@ -231,7 +239,7 @@ async function endOfRun(words, step, saidBetween, page, endWords) {
 async function pastedDialogue(words, step, saidBetween, page) {
   await page.setClipboard(PASTED);
   const pasted = await step('Ctrl+V: "3 4", Enter, Enter pasted', { key: 'ctrl+v' });
-  await reader.hear('the end of the run', (utterance) => text(utterance).endsWith(words.done),
+  await reader.hear('the end of the run', (utterance) => text(utterance).endsWith(lastSentence(words.done)),
     { from: pasted, limit: STEP_LIMIT_S });
   await reader.quiet();
   const heard = saidBetween(pasted).filter((said) => !/^((left |right )?control|v)$/i.test(said));  // the keys' echo

@@ -45,7 +45,7 @@ const version = /^rovnice (\S+)$/m.exec(readFileSync(join(first, 'SOURCE'), 'utf
 const nextVersion = `${version}.1`;
 for (const file of ['index.html', 'SOURCE']) {
   const path = join(newer, file);
-  writeFileSync(path, readFileSync(path, 'utf8').replace(`rovnice ${version}`, `rovnice ${nextVersion}`));
+  writeFileSync(path, readFileSync(path, 'utf8').replace(`</span> ${version}<`, `</span> ${nextVersion}<`));
 }
 const filesOf = (folder) => Object.fromEntries(readdirSync(folder).filter((name) => name !== WORKER)
   .map((name) => [name, readFileSync(join(folder, name))]));
@@ -112,7 +112,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     await host.stop();
     await load(url);
     await dialogue();
-    assert.equal(await footer(), `rovnice ${version}, commit unknown`);
+    assert.equal(await footer(), `rovnice, version ${version}`);
 
     // The newer worker beside the older files: it cannot keep its release, which is not all there,
     // and the older one goes on whole, loaded again and again.
@@ -139,7 +139,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     assert.deepEqual(await cacheNames(), older, 'the caches after the half-done upload');
     for (let again = 0; again < 2; again++) {
       await load(url);
-      assert.equal(await footer(), `rovnice ${version}, commit unknown`);
+      assert.equal(await footer(), `rovnice, version ${version}`);
     }
     await dialogue();
     asked.push(...host.requests);
@@ -158,7 +158,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     }, [` ${nextVersion} `], WORKER_WAIT_MS);
     assert.ok((await cacheNames()).includes(other), 'the other folder\'s cache was deleted');
     await load(url);
-    assert.equal(await footer(), `rovnice ${nextVersion}, commit unknown`);
+    assert.equal(await footer(), `rovnice, version ${nextVersion}`);
     await dialogue();
   } finally {
     asked.push(...host.requests);

@@ -48,13 +48,17 @@ test('the page holds its script, stylesheet and program, and names no other file
 });
 
 // Going to another address is no request the page's policy governs: the page must not do it.
-test('the script never navigates: it only reads where the page came from', () => {
+test('the script never navigates: it only reads where the page came from (its scheme, and its address to print)', () => {
   const code = running.join('\n;\n');
   const uses = [...acorn.tokenizer(code, { ecmaVersion: 2018 })];
-  const after = (index) => uses.slice(index + 1, index + 3).map((token) => token.value ?? token.type.label);
+  // What follows each `location`: the property it reads, and `=` where it is assigned.
+  const after = (index) => {
+    const [dot, name, next] = uses.slice(index + 1, index + 4).map((token) => token.value ?? token.type.label);
+    return `${dot}${name}${next === '=' ? '=' : ''}`;
+  };
   const location = uses.flatMap((token, index) =>
-    (token.type === acorn.tokTypes.name && token.value === 'location' ? [after(index).join('')] : []));
-  assert.deepEqual([...new Set(location)], ['.protocol'], 'what the script does with location');
+    (token.type === acorn.tokTypes.name && token.value === 'location' ? [after(index)] : []));
+  assert.deepEqual([...new Set(location)].sort(), ['.href', '.protocol'], 'what the script does with location');
   assert.doesNotMatch(code, /(?<![.\w$])open\(|\bwindow\.open\b|\.navigate\b|\bhistory\./,
     'the script opens a window or goes somewhere');
 });

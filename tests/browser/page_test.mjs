@@ -26,6 +26,9 @@ import {
   PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, referenceRun, screen, waitForExit, waitForPrompt,
   waitForScreen, waitUntil,
 } from './page_driving.mjs';
+import { plainText, scriptWords } from '../../web/texts.js';
+// The page's English words as the status shows them and a screen reader hears them.
+const said = Object.fromEntries(Object.entries(scriptWords('en')).map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
 
 const { values: options } = parseArgs({
   options: {
@@ -155,7 +158,7 @@ test('the report on standard error is marked for the eye and for a screen reader
   assert.ok(Number(marks.error[1]) >= 700 && Number(marks.output[1]) < 700,
     `standard error's weight is ${marks.error[1]}, standard output's ${marks.output[1]}`);
   assert.equal(marks.role, 'log');
-  assert.equal(marks.status, 'Stopped with an error, shown above.');
+  assert.equal(marks.status, said.notANumber);
   await page.close();
 });
 
@@ -173,7 +176,7 @@ test('running again, from the keyboard alone: the last run stays above the new o
   const page = await openPage();
   await expectDialogue(page, dialogues[1]);
   // The button has the focus when the run ends: Enter presses it.
-  assert.deepEqual(await controls(page), { status: 'Done.', stop: false, again: true, focus: 'again', busy: false });
+  assert.deepEqual(await controls(page), { status: said.done, stop: false, again: true, focus: 'again', busy: false });
   await page.press('Enter');
   await expectDialogue(page, dialogues[0]);
   const seen = await screen(page);
@@ -187,22 +190,22 @@ test('the status says what the program waits for, with Stop beside it', limited,
   await waitForPrompt(page);
   await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
   assert.deepEqual(await controls(page),
-    { status: 'Type a and b, then press Enter.', stop: true, again: false, focus: 'text-box', busy: false });
+    { status: said.waitingForNumbers, stop: true, again: false, focus: 'text-box', busy: false });
   // "3,4" is one token: the program reads on for the second.
   await press(page, '3,4\n');
   await waitForScreen(page, 'Zadej a,b: 3,4\n');
   assert.equal((await controls(page)).status,
-    'Waiting for more input: type it and press Enter, or press Stop (Ctrl+C).');
+    said.waitingForMore);
   await press(page, '0 7\n');
   await waitForScreen(page, `Zadej a,b: 3,4\n0 7\n${reference('3,4\n0\n').stderr}`);
   assert.equal(await waitForExit(page), 1);
-  assert.equal((await controls(page)).status, 'Stopped with an error, shown above.');
+  assert.equal((await controls(page)).status, said.notANumber);
 
   await page.press('Enter');
   await waitForPrompt(page);
   await press(page, '3 4\n');
   await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
-  assert.equal((await controls(page)).status, 'Press Enter to end.');
+  assert.equal((await controls(page)).status, said.waitingForEnter);
   await page.close();
 });
 
@@ -222,7 +225,7 @@ for (const [how, stopIt] of stops) {
     assert.ok(Number.isNaN(await waitForExit(page)), 'the stopped run has an exit code');
     assert.equal((await screen(page)).text, 'Zadej a,b: 3,4\n5^C\n');
     assert.equal(await page.evaluate(() => document.getElementById('status').dataset.end), 'interrupted');
-    assert.deepEqual(await controls(page), { status: 'Stopped.', stop: false, again: true, focus: 'again', busy: false });
+    assert.deepEqual(await controls(page), { status: said.interrupted, stop: false, again: true, focus: 'again', busy: false });
     await page.press('Enter');
     await expectDialogue(page, dialogues[0]);
     assert.deepEqual(await page.errors(), []);
@@ -285,7 +288,7 @@ if (puppeteerDriven) {
     // "Run again" by then.
     await page.click(box.x, box.y, { count: 2, pause: 150 });
     await nextFrame(page);
-    assert.deepEqual(await controls(page), { status: 'Type a and b, then press Enter.', stop: true, again: false,
+    assert.deepEqual(await controls(page), { status: said.waitingForNumbers, stop: true, again: false,
       focus: 'text-box', busy: false });
     assert.equal((await screen(page)).runs, 2);
     await page.close();
@@ -472,7 +475,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
       languages: navigator.languages,
     }));
     assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
-    assert.equal(words.status, 'Napište a a b, pak stiskněte Enter.');
+    assert.equal(words.status, plainText(scriptWords('cs').waitingForNumbers));
     assert.equal(words.label, 'Terminál');
     assert.match(words.description, /^Řešení lineární rovnice/);
     await press(page, '1e400 2\n');
@@ -481,7 +484,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
     assert.equal(seen.stderr, reference('1e400 2\n').stderr);
     assert.equal(await page.evaluate(() =>
       document.querySelector('[data-kind=stderr] .stream-label').textContent), 'Chybový výstup: ');
-    assert.equal((await controls(page)).status, 'Program skončil chybou, vypsanou výše.');
+    assert.equal((await controls(page)).status, plainText(scriptWords('cs').tooLarge));
     await page.close();
   } finally {
     await czech.close();
@@ -547,7 +550,7 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
 test('the screen, once it overflows, scrolls from the keyboard', limited, async () => {
   const page = await openPage();
   await waitForPrompt(page);
-  await paste(page, `3 4\n\n${'scrolled\n'.repeat(60)}`);
+  await paste(page, `3 4\n\n${'scrolled\n'.repeat(160)}`);
   assert.equal(await waitForExit(page), 0);
   const position = () => page.evaluate(() => {
     const element = document.getElementById('screen');

@@ -5,7 +5,7 @@
 // is ready and idle.  Run by node's test runner.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { CANNOT_RUN, ENDED, ENDING, LOADING, RUNNING, RunLife } from '../../web/run_life.js';
+import { CANNOT_RUN, ENDED, ENDING, failureWords, LOADING, RUNNING, RunLife } from '../../web/run_life.js';
 import { INTERRUPTED } from '../../web/terminal.js';
 
 globalThis.document = { activeElement: null };
@@ -14,7 +14,7 @@ globalThis.performance = { now: () => clock };
 
 const words = {
   waitingForNumbers: 'numbers', waitingForMore: 'more', waitingForEnter: 'enter', done: 'done', failed: 'failed',
-  interrupted: 'interrupted', broke: (error) => `broke: ${error.message}`,
+  notANumber: 'not a number', tooLarge: 'too large', interrupted: 'interrupted', broke: (error) => `broke: ${error.message}`,
 };
 
 // A page to drive: what the life did is written down in `did`, in order.
@@ -223,6 +223,30 @@ for (const [how, end, text, kind] of endings) {
     assert.ok(p.did.includes(`ended ${kind}`), p.did.join('\n'));
   });
 }
+
+// A failure is explained by what its report names, whatever the address; a report the page does not
+// know, or none, is explained as an error in general.
+const reports = [
+  ['Exception EInOutError in module rovnice.wasm at 0000A1F3.\nInvalid numeric input.\n\n', 'notANumber'],
+  ['Exception EOverflow in module rovnice.wasm at 00000010.\nFloating point overflow.\n\n', 'tooLarge'],
+  ['Exception EInvalidOp in module rovnice.exe at 0001B000.\nInvalid floating point operation.\n\n', 'tooLarge'],
+  ['Exception EInOutError in module rovnice.wasm at 0000A1F3.\nFile access denied.\n\n', 'failed'],
+  ['Exception EInOutError in module rovnice.wasm at 0000a1f3.\nInvalid numeric input.\n\n', 'failed'],
+  ['Invalid numeric input.\n', 'failed'],
+  ['', 'failed'],
+];
+test('a failure is explained by the kind its report names', () => {
+  for (const [report, expected] of reports) assert.equal(failureWords(report), expected, JSON.stringify(report));
+});
+
+test('a run that fails says what its report means', async () => {
+  const p = prompted();
+  p.terminal.errorWritten = reports[0][0];
+  await p.exit(1);
+  p.task();
+  assert.ok(p.did.includes('say not a number'), p.did.join('\n'));
+  assert.ok(p.did.includes('ended failed 1'), p.did.join('\n'));
+});
 
 test('"Run again" starts one run however often it is pressed, and only once the last has ended', async () => {
   const p = prompted();

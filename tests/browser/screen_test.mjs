@@ -78,7 +78,19 @@ const cases = [
     const [earlier, current] = runs.map((run) => run.getBoundingClientRect());
     return [runs.map((run) => [run.className, run.textContent]), (current.top + current.bottom) / 2 > earlier.bottom,
       runs[0].querySelector('.run-label').lang];
-  }, [[['run past', 'Earlier run: Zadej a,b: 1 2\x04'], ['run', 'Zadej a,b: ']], true, 'en']],
+  }, [[['run past', 'Earlier run: Zadej a,b: 1 2\x04\n\n'], ['run', 'Zadej a,b: ']], true, 'en']],
+  ['an earlier run ends in one blank line however it ended: an answer and its Enter, a report, a line, ^C', () => {
+    const view = window.makeView();
+    const ends = [];
+    for (const end of [() => view.sent('\n'), () => view.write(2, new TextEncoder().encode('Invalid.\r\n\r\n')),
+      () => view.sent('abc\n'), () => view.interrupted('')]) {
+      view.write(1, new TextEncoder().encode('x = 1\r\n'));
+      end();
+      view.beginRun();
+      ends.push([...document.querySelectorAll('#log .run.past')].pop().textContent.slice(-4));
+    }
+    return ends;
+  }, [' 1\n\n', 'd.\n\n', 'bc\n\n', '^C\n\n']],
   ['the cursor stands over the character at the caret', () => {
     const view = window.makeView();
     view.showLine('3 4', 1);

@@ -24,6 +24,10 @@ import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mj
 import {
   PROMPT, TEST_LIMIT_MS, centreOf, nextFrame, paste, readPage, referenceRun, waitForIdle, waitForPrompt, waitUntil,
 } from './page_driving.mjs';
+import { failureWords } from '../../web/run_life.js';
+import { plainText, scriptWords } from '../../web/texts.js';
+// The page's English words as the status shows them and a screen reader hears them.
+const said = Object.fromEntries(Object.entries(scriptWords('en')).map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
 
 const { values: options } = parseArgs({
   options: {
@@ -84,7 +88,8 @@ const watch = (page) => page.evaluate(() => {
 // Waits until the page is done with what it was given: idle, no run half-ended, nothing put off.
 const settle = (page) => waitForIdle(page);
 
-const WORDS = { done: 'Done.', failed: 'Stopped with an error, shown above.', interrupted: 'Stopped.' };
+// The status a run's end leaves: a failure's says what the program's report means.
+const endStatus = (run) => said[run.end === 'failed' ? failureWords(reference(run.sent).stderr) : run.end];
 
 // What must hold whatever was done.
 function judge(seen, model) {
@@ -108,7 +113,7 @@ function judge(seen, model) {
     }
   }
   if (seen.state === 'ended') {
-    assert.equal(seen.status, WORDS[last.end], 'the status after the end');
+    assert.equal(seen.status, endStatus(last), 'the status after the end');
     assert.deepEqual([seen.stop, seen.again], [false, true], 'Stop and "Run again" after the end');
     assert.ok(!seen.textBoxInTabOrder, 'the finished text box is in the Tab order');
     assert.equal(seen.heard, '', 'the live region after the end');
@@ -203,7 +208,7 @@ const commands = [
     model.reopened = true;
   }, (before, seen) => {
     assert.equal(seen.line, typed, 'the line typed while the page loaded');
-    assert.equal(seen.status, 'Type a and b, then press Enter.');
+    assert.equal(seen.status, said.waitingForNumbers);
   })),
   fc.array(text, { minLength: 1, maxLength: 3 }).chain((lines) => fc.boolean().map((lineEnd) =>
     `${lines.join('\n')}${lineEnd ? '\n' : ''}`)).map((pasted) => new Command(`paste ${JSON.stringify(pasted)}`,

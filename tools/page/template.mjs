@@ -66,8 +66,8 @@ export const asciiMarkup = (page) =>
 export const escapeHtml = (text) =>
   text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
-// The commit as the footer names it: its first 12 hexadecimal digits, which name it as well as the
-// 40 do, and fit a phone's line.
+// The commit as the footer keeps it (for whoever looks, not shown): its first 12 hexadecimal digits,
+// which name it as well as the 40 do.
 export const shortCommit = (commit) => (/^[0-9a-f]{40}$/.test(commit) ? commit.slice(0, 12) : commit);
 
 // A licence's text as paragraphs of markup, each one text that wraps to the page's width: its lines
