@@ -424,8 +424,8 @@ for (const [language, width] of [['en-US', 320], ['cs-CZ', 320], ['en-US', 390],
 }
 
 // Words that must stay whole on the narrowest screen: the equation and the example, and the
-// footer's commit.  The licence wraps as text, its lines joined into paragraphs.
-test('at 320 pixels the equation, the example and the commit are each on one line, the licence wraps cleanly', limited, async () => {
+// footer's version.  The licence wraps as text, its lines joined into paragraphs.
+test('at 320 pixels the equation, the example and the version are each on one line, the licence wraps cleanly', limited, async () => {
   for (const language of ['en-US', 'cs-CZ']) {
     const page = await openPage({ language, width: 320, height: 700 });
     const seen = await page.evaluate(() => {
