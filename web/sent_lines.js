@@ -10,7 +10,9 @@ const encoder = new TextEncoder();
 
 export class SentLines {
   constructor() {
-    this.lines = [];  // sent, not yet read, as bytes; an empty one is an end of input
+    // Sent, not yet read: each a text until a read takes from it (a paste of many lines is not
+    // encoded line by line as it comes), then its bytes left; an empty one is an end of input.
+    this.lines = [];
     this.reader = null;  // a read waiting for a line: { limit, resolve, reject }
     this.closedBy = null;  // why the queue takes and gives nothing more, once it is closed
   }
@@ -18,7 +20,7 @@ export class SentLines {
   // A line sent (with its line end), or a piece sent by Ctrl+D (without one; empty: the end).
   send(text) {
     if (this.closedBy !== null) return;
-    this.lines.push(encoder.encode(text));
+    this.lines.push(text);
     this.serve();
   }
 
@@ -57,7 +59,8 @@ export class SentLines {
     if (this.reader === null || this.lines.length === 0) return;
     const { limit, resolve } = this.reader;
     this.reader = null;
-    const line = this.lines[0];
+    const next = this.lines[0];
+    const line = typeof next === 'string' ? encoder.encode(next) : next;
     if (line.length <= limit) {
       this.lines.shift();
       resolve(line);
