@@ -88,8 +88,10 @@ const watch = (page) => page.evaluate(() => {
 // Waits until the page is done with what it was given: idle, no run half-ended, nothing put off.
 const settle = (page) => waitForIdle(page);
 
-// The status a run's end leaves: a failure's says what the program's report means.
-const endStatus = (run) => said[run.end === 'failed' ? failureWords(reference(run.sent).stderr) : run.end];
+// The status a run's end leaves: a failure's says what the program's report means (the report as
+// the screen shows it, which is the program's, checked above, or, where the scrollback has cut the
+// run's start, the report's end, which is all of it).
+const endStatus = (run) => said[run.end === 'failed' ? failureWords(run.stderr) : run.end];
 
 // What must hold whatever was done.
 function judge(seen, model) {
