@@ -97,8 +97,8 @@ const controls = {
   // answer does.
   focusAgain() {
     again.focus({ preventScroll: true });
-    const lineHeight = screenLine.getBoundingClientRect().height;
-    const answerTop = screenLine.getBoundingClientRect().top - 2 * lineHeight;
+    const line = screenLine.getBoundingClientRect();
+    const answerTop = line.top - 2 * line.height;
     const buttonBottom = again.getBoundingClientRect().bottom;
     if (buttonBottom - answerTop <= window.innerHeight) again.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     else screenLine.scrollIntoView({ block: 'nearest', inline: 'nearest' });

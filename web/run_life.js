@@ -75,10 +75,14 @@ export class RunLife {
     this.showIdle();
   }
 
-  // An event, taken by the current state or dropped.
+  // An event, taken by the current state or dropped.  A key held since before the current run began
+  // (or, after the end, before it ended) gives nothing, whatever the state that takes it.
   send(event) {
     const method = TRANSITIONS[this.state][event.type];
-    if (method !== undefined) this[method](event);
+    if (method !== undefined) {
+      if (event.type === 'input' && this.isHeldFromBefore(event.input)) event.input.prevent();
+      else this[method](event);
+    }
     this.showIdle();
   }
 
@@ -200,13 +204,8 @@ export class RunLife {
 
   // A key, text or a paste while the program loads or runs: it goes to the line being typed, as
   // line_editor.js says, and, typed where nothing else takes keys (the page itself, a button's
-  // character keys), it goes there as if the terminal had been clicked.  A key held since before
-  // this run began gives it nothing until it is let go.
+  // character keys), it goes there as if the terminal had been clicked.
   typed({ input: event }) {
-    if (this.isHeldFromBefore(event)) {
-      event.prevent();
-      return;
-    }
     if (event.place === 'page') {
       const text = this.textOf(event);
       if (text === null) return;
@@ -224,10 +223,6 @@ export class RunLife {
 
   // Typed in the moment a run is ending: kept for the next run.
   typedAhead({ input: event }) {
-    if (this.isHeldFromBefore(event)) {
-      event.prevent();
-      return;
-    }
     const text = this.textOf(event);
     if (text === null) return;
     event.prevent();
@@ -235,13 +230,8 @@ export class RunLife {
   }
 
   // After a run has ended: what is typed (a character, a paste) starts the next run and is its first
-  // input, but Space and Enter on a button, which press it; the screen still scrolls.  A key held
-  // since the run ended gives nothing.
+  // input, but Space and Enter on a button, which press it; the screen still scrolls.
   typedAfterEnd({ input: event }) {
-    if (this.isHeldFromBefore(event)) {
-      event.prevent();
-      return;
-    }
     const text = this.textOf(event);
     if (text !== null) {
       event.prevent();

@@ -28,8 +28,10 @@ export const INTERRUPTED = 'interrupted';
 export const FINISHED = 'finished';
 const runOverError = (reason) => Object.assign(new Error(`the run was ${reason}`), { reason });
 
-// What, outside the terminal, takes keys of its own (a button takes Space and Enter).
-const CONTROLS = 'button, a[href], summary, input, select, textarea, [contenteditable]';
+// What, outside the terminal, takes text typed into it, and what takes keys of its own (a button
+// takes Space and Enter).
+const TEXT_FIELDS = 'input, select, textarea, [contenteditable]';
+const CONTROLS = `button, a[href], summary, ${TEXT_FIELDS}`;
 
 export class Terminal {
   // elements: { terminal, screen, log, line, textBoxTemplate, textBoxName, liveOutput }: the
@@ -60,9 +62,7 @@ export class Terminal {
     // Which keys are held, and since when, wherever they are pressed and let go: a key held since
     // before a run began gives it nothing.
     listen(document, 'keydown', (event) => {
-      if (!event.repeat || !this.keysDown.has(event.key)) {
-        if (!event.repeat) this.keysDown.set(event.key, performance.now());
-      }
+      if (!event.repeat) this.keysDown.set(event.key, performance.now());
     }, true);
     listen(document, 'keyup', (event) => this.keysDown.delete(event.key), true);
     listen(window, 'blur', () => this.keysDown.clear());
@@ -75,7 +75,7 @@ export class Terminal {
     const onPage = (event) => {
       if (elements.terminal.contains(event.target)) return;
       const target = event.target instanceof Element ? event.target : null;
-      if (target !== null && target.closest('input, select, textarea, [contenteditable]') !== null) return;
+      if (target !== null && target.closest(TEXT_FIELDS) !== null) return;
       this.report(event, 'page', { onControl: target !== null && target.closest(CONTROLS) !== null });
     };
     listen(document, 'keydown', onPage);
