@@ -17,12 +17,12 @@ import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
+  PROMPT, TEST_LIMIT_MS, forceColours, nextFrame, paste, press, shownWords, waitForExit, waitForPrompt, waitForScreen,
+  waitUntil,
 } from './page_driving.mjs';
-import { plainText, scriptWords } from '../../web/texts.js';
 
 // The page's English words as the status shows them and a screen reader hears them.
-const said = Object.fromEntries(Object.entries(scriptWords('en')).map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
+const said = shownWords('en');
 const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 const { values: options } = parseArgs({
@@ -102,11 +102,7 @@ for (const scheme of schemes) {
       test(`axe finds nothing ${moment}, ${scheme}, ${language}`, limited, async () => {
         const forced = scheme === 'forced colours';
         const page = await openPage({ scheme: forced ? 'light' : scheme, language });
-        if (forced) {
-          const devtools = await page.raw.createCDPSession();
-          await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
-          assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
-        }
+        if (forced) await forceColours(page);
         await moments[moment](page);
         await nextFrame(page);
         assert.deepEqual(await axeViolations(page), []);
@@ -588,9 +584,7 @@ for (const scheme of ['light', 'dark']) {
 if (chromium) {
   test('in high contrast the cursor, the terminal\'s edge and the focus stay, in the system\'s colours', limited, async () => {
     const page = await openPage();
-    const devtools = await page.raw.createCDPSession();
-    await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
-    assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
+    const devtools = await forceColours(page);
     const colours = await drawnColours(page);
     assert.ok(contrast(colours.cursor, colours.screen) >= 3, `the cursor: ${colours.cursor} on ${colours.screen}`);
     assert.ok(contrast(colours.edge, colours.page) >= 3 && parseFloat(colours.edgeWidth) >= 1,

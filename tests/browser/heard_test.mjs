@@ -23,8 +23,8 @@ import { basename, dirname, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
-import { plainText, scriptWords } from '../../web/texts.js';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
+import { shownWords } from './page_driving.mjs';
 import { ADDRESS_BAR, missingScreenReader, spoken, startScreenReader } from './screen_reader.mjs';
 
 const { values: options } = parseArgs({
@@ -55,8 +55,7 @@ const END_HEARD_WITHIN_S = 3;
 // script's.
 const englishButton = /data-text="again"[^>]*>([^<]*)</.exec(readFileSync(options.page, 'utf8'))[1];
 const pageWords = (language) => {
-  const words = Object.fromEntries(Object.entries(scriptWords(language.split('-')[0]))
-    .map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
+  const words = shownWords(language.split('-')[0]);
   return { ...words, again: words.again ?? englishButton };
 };
 const PROMPT = 'Zadej a,b:';

@@ -17,8 +17,9 @@ import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
-import { PROMPT, TEST_LIMIT_MS, press, waitForExit, waitForIdle, waitForPrompt, waitForScreen } from './page_driving.mjs';
-import { plainText, scriptWords } from '../../web/texts.js';
+import {
+  PROMPT, TEST_LIMIT_MS, forceColours, press, shownWords, waitForExit, waitForIdle, waitForPrompt, waitForScreen,
+} from './page_driving.mjs';
 
 const { values: options } = parseArgs({
   options: { browser: { type: 'string' }, page: { type: 'string' }, screenshots: { type: 'string' } },
@@ -51,13 +52,9 @@ async function openPage({ look, language, width, height }) {
   if (!browsers.has(key)) browsers.set(key, await launch(engine, engine === 'webkit' ? { language } : { scheme, language }));
   const page = await browsers.get(key).newPage();
   await page.resize(width, height);
-  if (look === 'forced colours') {
-    const devtools = await page.raw.createCDPSession();
-    await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
-  }
   await page.goto(pageUrl);
   await waitForPrompt(page);
-  if (look === 'forced colours') assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches));
+  if (look === 'forced colours') await forceColours(page);
   return page;
 }
 
@@ -107,7 +104,7 @@ const overlap = (one, other) => Math.min(one.bottom, other.bottom) - Math.max(on
 // What must hold at every moment, on every screen.
 function judge(seen, { width, height }, moment, words) {
   const what = `${moment} at ${width} × ${height}: ${JSON.stringify(seen)}`;
-  assert.equal(seen.status, plainText(words[moment]), `the status, ${moment}`);
+  assert.equal(seen.status, words[moment], `the status, ${moment}`);
   assert.ok(seen.window.wide <= seen.window.width, `wider than the window, ${what}`);
   assert.equal(seen.window.scrolled, 0, `the page scrolled by itself, the heading going away, ${what}`);
   for (const name of ['heading', 'status', ...(seen.boxes.button ? ['button'] : [])]) {
@@ -146,7 +143,7 @@ const marks = (page) => page.evaluate(() => {
 
 for (const look of LOOKS) {
   for (const language of LANGUAGES) {
-    const words = scriptWords(language.split('-')[0]);
+    const words = shownWords(language.split('-')[0]);
     for (const [width, height] of SIZES) {
       test(`${look}, ${language}, ${width} × ${height}: the status and its button in view, nothing over anything`, limited, async (t) => {
         const page = await openPage({ look, language, width, height });

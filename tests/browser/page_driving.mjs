@@ -3,12 +3,27 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { plainText, scriptWords } from '../../web/texts.js';
 
 // The time one test may take, and one wait in it.
 export const TEST_LIMIT_MS = 120_000;
 export const WAIT_MS = 10_000;
 
 export const PROMPT = 'Zadej a,b: ';
+
+// The page's words in `language` ('en', 'cs') as the status shows them and a screen reader hears
+// them: their marks taken off (web/texts.js).
+export const shownWords = (language) => Object.fromEntries(Object.entries(scriptWords(language))
+  .map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
+
+// Chromium's forced colours (Windows' contrast themes), emulated for `page` from now on through its
+// DevTools protocol, and seen so by the page; resolves with the protocol's session.
+export async function forceColours(page) {
+  const devtools = await page.raw.createCDPSession();
+  await devtools.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+  assert.ok(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), 'forced colours are not on');
+  return devtools;
+}
 
 const launcher = fileURLToPath(new URL('../../packaging/wasi/rovnice.mjs', import.meta.url));
 

@@ -23,12 +23,12 @@ import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, referenceRun, screen, waitForExit, waitForPrompt,
+  PROMPT, TEST_LIMIT_MS, nextFrame, paste, press, referenceRun, screen, shownWords, waitForExit, waitForPrompt,
   waitForScreen, waitUntil,
 } from './page_driving.mjs';
-import { plainText, scriptWords } from '../../web/texts.js';
+
 // The page's English words as the status shows them and a screen reader hears them.
-const said = Object.fromEntries(Object.entries(scriptWords('en')).map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
+const said = shownWords('en');
 
 const { values: options } = parseArgs({
   options: {
@@ -475,7 +475,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
       languages: navigator.languages,
     }));
     assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
-    assert.equal(words.status, plainText(scriptWords('cs').waitingForNumbers));
+    assert.equal(words.status, shownWords('cs').waitingForNumbers);
     assert.equal(words.label, 'Terminál');
     assert.match(words.description, /^Řešení lineární rovnice/);
     await press(page, '1e400 2\n');
@@ -484,7 +484,7 @@ test('the page speaks Czech to a reader who prefers it; the program\'s texts sta
     assert.equal(seen.stderr, reference('1e400 2\n').stderr);
     assert.equal(await page.evaluate(() =>
       document.querySelector('[data-kind=stderr] .stream-label').textContent), 'Chybový výstup: ');
-    assert.equal((await controls(page)).status, plainText(scriptWords('cs').tooLarge));
+    assert.equal((await controls(page)).status, shownWords('cs').tooLarge);
     await page.close();
   } finally {
     await czech.close();

@@ -22,12 +22,13 @@ import { parseArgs } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, centreOf, nextFrame, paste, readPage, referenceRun, waitForIdle, waitForPrompt, waitUntil,
+  PROMPT, TEST_LIMIT_MS, centreOf, nextFrame, paste, readPage, referenceRun, shownWords, waitForIdle, waitForPrompt,
+  waitUntil,
 } from './page_driving.mjs';
 import { failureWords } from '../../web/run_life.js';
-import { plainText, scriptWords } from '../../web/texts.js';
+
 // The page's English words as the status shows them and a screen reader hears them.
-const said = Object.fromEntries(Object.entries(scriptWords('en')).map(([key, text]) => [key, typeof text === 'string' ? plainText(text) : text]));
+const said = shownWords('en');
 
 const { values: options } = parseArgs({
   options: {
