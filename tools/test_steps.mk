@@ -65,10 +65,15 @@ endif
 name_of = $(or $(name_$(1)),$(firstword $(subst -, ,$(1))) $(patsubst $(firstword $(subst -, ,$(1)))-%,%,$(1)))
 name_test-screen-reader := test screen reader
 
-define preset_steps
+# build_step PRESET, CONFIGURE-OPTIONS: the preset configured and built, its make on the jobserver.
+define build_step
 build-$(1):
 	+@$(STEP) 'build $(1)' --nice 10 --jobserver -- \
 	  sh -c 'cmake --preset $(1) $(2) >/dev/null && cmake --build --preset $(1)'
+endef
+
+define preset_steps
+$(call build_step,$(1),$(2))
 test-$(1): build-$(1)
 	+@$(STEP) 'test $(1)' --needs 'build $(1)' $(3)
 endef
@@ -91,9 +96,7 @@ test-screen-reader: build-wasm32-wasi | $(filter-out test-screen-reader,$(or $(M
 	  ctest --preset wasm32-wasi --label-regex screen-reader --output-on-failure --parallel 2
 
 # The benchmarks are built, not run (bench/run runs them): a change that breaks them shows here.
-build-bench:
-	+@$(STEP) 'build bench' --nice 10 --jobserver -- \
-	  sh -c 'cmake --preset bench >/dev/null && cmake --build --preset bench'
+$(eval $(call build_step,bench,))
 
 # The release built twice, side by side, and compared; skipped where there is no git commit to make
 # it from (the source tarball).

@@ -79,6 +79,11 @@ class Jobserver:
             self.fds = tuple(int(fd) for fd in auth.split(','))
 
     @property
+    def reader_path(self):
+        """Where an opening of the jobserver's own to read its tokens through is made."""
+        return self.fifo if self.fifo is not None else f'/proc/self/fd/{self.fds[0]}'
+
+    @property
     def present(self):
         return self.fifo is not None or (len(self.fds) == 2 and all(is_open(fd) for fd in self.fds))
 
@@ -87,8 +92,7 @@ class Jobserver:
         wait: whether a read waits belongs to an opening of the pipe, which the makes share."""
         if most <= 0 or not self.present:
             return 0
-        path = self.fifo if self.fifo is not None else f'/proc/self/fd/{self.fds[0]}'
-        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        reader = os.open(self.reader_path, os.O_RDONLY | os.O_NONBLOCK)
         try:
             self.taken += os.read(reader, most)
         except BlockingIOError:
@@ -106,8 +110,7 @@ class Jobserver:
         return True
 
     def take_slot_back(self):
-        path = self.fifo if self.fifo is not None else f'/proc/self/fd/{self.fds[0]}'
-        reader = os.open(path, os.O_RDONLY)
+        reader = os.open(self.reader_path, os.O_RDONLY)
         try:
             while not os.read(reader, 1):
                 time.sleep(0.1)
@@ -200,10 +203,7 @@ def run_step(options):
             jobs = most
         else:
             jobs = 1 + jobserver.take_free(most - 1)
-    if not keep_jobserver:
-        for variable in ('MAKEFLAGS', 'MFLAGS', 'MAKELEVEL'):
-            env.pop(variable, None)
-    env.pop('CMAKE_BUILD_PARALLEL_LEVEL', None)  # a -j of cmake --build's own would leave the pool
+    env = without_make(env, keep_jobserver=keep_jobserver)
     fill = lambda text: text.replace('{jobs}', str(jobs))
     for assignment in options.env:
         variable, _, value = assignment.partition('=')
@@ -279,9 +279,11 @@ def steps_of_makefile(makefile):
     return [tuple(line.split('\t')) for line in listed.stdout.splitlines() if '\t' in line]
 
 
-def without_make(environment):
+def without_make(environment, keep_jobserver=False):
+    """The environment without a make's jobserver (unless kept), and without a -j of cmake --build's
+    own, which would leave the pool."""
     env = dict(environment)
-    for variable in ('MAKEFLAGS', 'MFLAGS', 'MAKELEVEL', 'CMAKE_BUILD_PARALLEL_LEVEL'):
+    for variable in (() if keep_jobserver else ('MAKEFLAGS', 'MFLAGS', 'MAKELEVEL')) + ('CMAKE_BUILD_PARALLEL_LEVEL',):
         env.pop(variable, None)
     return env
 
