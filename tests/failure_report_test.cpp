@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "support/failure_capture.h"
+#include "textio/number/real_store.h"
 
 namespace rovnice {
 namespace {
 
 // A failure with any message, to try the report's rules beyond the program's own messages.
 Failure TestFailure(std::string_view message) {
-  return {"ETest", FailureMessage(message), 0, 0x1A2B};
+  return {"ETest", FailureMessage(message), 0, 0x1A2B, {}};
 }
 
 TEST(FailureReport, AddsAFinalPointOnlyWhereTheMessageLacksOne) {
@@ -55,6 +59,29 @@ TEST(FailureReport, ModuleNameIsTheFileNameCutToTheLongestThereIs) {
   EXPECT_EQ(ExecutableName(("/tmp/" + name.substr(1)).c_str()).View(), name.substr(1));
 }
 #endif
+
+// Each raise site is named by the place of its call, an inline function that raises for its caller
+// by its caller's: two sites on different lines never look alike, whatever an optimiser merges.
+TEST(RaiseSite, IsThePlaceOfTheCall) {
+  ROVNICE_NEEDS_FAILURES_TO_COME_BACK();
+  const unsigned line = __LINE__;
+  const auto overflow = testing::CatchFailure([] { RaiseOverflow(); });
+  const auto input = testing::CatchFailure([] { RaiseInOutError(kInvalidNumericInput); });
+  const auto store = testing::CatchFailure([] { StoreToDouble(MakeExtended(0x7FFE, 1ULL << 63)); });
+  const struct {
+    const char* what;
+    const std::optional<Failure>& failure;
+    unsigned line;
+  } kSites[] = {{"RaiseOverflow", overflow, line + 1},
+                {"RaiseInOutError", input, line + 2},
+                {"StoreToDouble", store, line + 3}};
+  for (const auto& site : kSites) {
+    ASSERT_TRUE(site.failure.has_value()) << site.what;
+    EXPECT_EQ(site.failure->site.line, site.line) << site.what;
+    EXPECT_TRUE(std::string_view(site.failure->site.file).ends_with("failure_report_test.cpp"))
+        << site.what << ": " << site.failure->site.file;
+  }
+}
 
 TEST(FixedText, AppendingPastTheCapacityKeepsWhatFits) {
   FixedText<8> text("abcde");

@@ -14,6 +14,7 @@ InstalledHandler installed;
 // Hands failure, raised at the site its raise function names, to the installed handler.
 [[noreturn]] void Raise(Failure failure, const void* return_address, SourcePosition site) {
   failure.address = RaiseSiteAddress(return_address, site);
+  failure.site = site;
   if (installed.handler != nullptr) installed.handler(failure, installed.context);
   std::abort();  // no handler, or one that returned: the run cannot go on
 }
@@ -28,7 +29,7 @@ InstalledHandler InstallFailureHandler(InstalledHandler handler) {
 
 // The text of an I/O failure: a fixed text for the codes users meet most, else the code itself.
 Failure InOutFailure(int code) {
-  Failure failure{"EInOutError", FailureMessage(), code, 0};
+  Failure failure{"EInOutError", FailureMessage(), code, 0, {}};
   if (code == kInvalidNumericInput) {
     failure.message.Append("Invalid numeric input");
   } else if (std::ranges::find(kSystemErrorCodes.access_denied, code) !=
@@ -42,11 +43,11 @@ Failure InOutFailure(int code) {
 }
 
 Failure OverflowFailure() {
-  return {"EOverflow", FailureMessage("Floating point overflow"), 0, 0};
+  return {"EOverflow", FailureMessage("Floating point overflow"), 0, 0, {}};
 }
 
 Failure InvalidOpFailure() {
-  return {"EInvalidOp", FailureMessage("Invalid floating point operation"), 0, 0};
+  return {"EInvalidOp", FailureMessage("Invalid floating point operation"), 0, 0, {}};
 }
 
 // Each takes its own return address: a raise function stays out of line so that it is its caller's.

@@ -22,6 +22,11 @@ struct Failure {
   FailureMessage message;
   int code;                // the stream result of an EInOutError, else 0
   std::uintptr_t address;  // the raise site, as the platform names it (system_port.h)
+  // The raise site as the sources name it.  Kept for the handler even where the address alone
+  // names the site, so that each raise site's call keeps arguments of its own: an optimiser that
+  // finds a parameter unused drops it, and may then merge two calls that differ in nothing else
+  // into one (GCC does, with link-time optimisation), which would give two sites one address.
+  SourcePosition site;
 };
 
 // What ends the run after a failure.  It must not return: the program's reports and ends the

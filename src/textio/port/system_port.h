@@ -55,13 +55,15 @@ inline FileName FileNameOf(std::string_view path) {
 }
 
 // A place in the sources.  A function that takes one as a defaulted argument,
-// `SourcePosition site = ROVNICE_CALL_SITE()`, gets its caller's.  (std::source_location would do,
-// but clang 14 with libstdc++ 12 lacks it.)
+// `SourcePosition site = ROVNICE_CALL_SITE()`, gets its caller's: the members' own initializers
+// are evaluated where the default argument is used.  (The builtins written out in the default
+// argument, as a braced list, give the place of the function's declaration with GCC 12.
+// std::source_location would do, but clang 14 with libstdc++ 12 lacks it.)
 struct SourcePosition {
-  const char* file;
-  unsigned line;
+  const char* file = __builtin_FILE();
+  unsigned line = __builtin_LINE();
 };
-#define ROVNICE_CALL_SITE() (::rovnice::SourcePosition{__builtin_FILE(), __builtin_LINE()})
+#define ROVNICE_CALL_SITE() (::rovnice::SourcePosition{})
 
 // The report's address for a raise site, the same in every run of one build.  The raise function is
 // kept out of line (ROVNICE_OUT_OF_LINE) and passes the address its call returns to
