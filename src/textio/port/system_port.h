@@ -72,13 +72,17 @@ struct SourcePosition {
 // (WebAssembly), a number made of the source file and line.
 std::uintptr_t RaiseSiteAddress(const void* return_address, SourcePosition site);
 
-// The two compiler facts the raise functions need.
+// The compiler facts the raise sites need: a raise function kept out of line, the address its
+// call returns to, and a function that raises for its caller made part of each caller, whatever the
+// optimiser would choose (one copy out of line would give all its callers' sites one address).
 #if defined(__wasm__)
 #define ROVNICE_OUT_OF_LINE [[gnu::noinline]]
 #define ROVNICE_CALLER_ADDRESS() nullptr  // wasm code has no address to return to
+#define ROVNICE_PART_OF_CALLER [[gnu::always_inline]] inline
 #elif defined(__GNUC__)
 #define ROVNICE_OUT_OF_LINE [[gnu::noinline]]
 #define ROVNICE_CALLER_ADDRESS() __builtin_return_address(0)
+#define ROVNICE_PART_OF_CALLER [[gnu::always_inline]] inline
 #else
 #error "no way known to this compiler to take a function's return address"
 #endif
