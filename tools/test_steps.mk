@@ -17,8 +17,8 @@
 # The presets' builds run in lanes, a quarter as many as there are cores: each waits for the one a
 # lane before it, so that each build's make has cores to use and the first builds, which head the
 # longest chains of work, are done soonest: the WebAssembly build (its suite, then the screen
-# reader), the fuzzers', Windows'.  The release check and the Debian package, the longest steps,
-# which mostly run one thing at a time, start at once beside them.  The screen reader's sessions
+# reader), the fuzzers', Windows'.  The release check and the distributions' packages, the longest
+# steps, which mostly run one thing at a time, start at once beside them.  The screen reader's sessions
 # start once every other step has ended (doc/testing.md says why).
 #
 # Each recipe runs its step through tools/test_steps.py's step runner, which keeps its output in a
@@ -44,13 +44,13 @@ PRESETS := wasm32-wasi fuzz windows-x64 sanitize default i686-linux aarch64-linu
 # The builds of the presets, in the order the lanes take them.
 BUILDS := $(foreach preset,$(PRESETS),build-$(preset)) build-bench
 TESTS := $(foreach preset,$(PRESETS),test-$(preset))
-STEPS := $(BUILDS) $(TESTS) release-check debian-package test-screen-reader
+STEPS := $(BUILDS) $(TESTS) release-check debian-package rpm-package arch-package test-screen-reader
 
 # make takes the goals in this order, each with what it needs: a suite, once its build is done,
-# before the builds after it.  The release check and the Debian package, each built its own way and
-# mostly one thing at a time, and the longest steps but the screen reader's, start at once beside
-# the lanes.
-all: $(TESTS) release-check debian-package build-bench test-screen-reader
+# before the builds after it.  The release check and the distributions' packages, each built its own
+# way and mostly one thing at a time, and the longest steps but the screen reader's, start at once
+# beside the lanes.
+all: $(TESTS) release-check debian-package rpm-package arch-package build-bench test-screen-reader
 
 # Every build of the whole command waits for the one LANES places before it.  A command that runs
 # only some steps (their targets named) runs them as make gives them cores.
@@ -104,11 +104,17 @@ release-check:
 	+@$(STEP) 'release check' --nice 10 --jobserver -- \
 	  tools/release --check --targets x86_64-linux,x86_64-windows,wasm32-wasi --out build/release-check
 
-# Debian's build runs make with a -j of its own, and then mostly one thing at a time: a few cores are
-# as many as it uses.
+# Each distribution's build runs make with a -j of its own, and then mostly one thing at a time: a
+# few cores are as many as it uses.
 debian-package:
 	+@$(STEP) 'debian package' --nice 10 --cores 4 --env 'ROVNICE_DEBIAN_JOBS={jobs}' -- \
 	  tools/check-debian-package
+rpm-package:
+	+@$(STEP) 'rpm package' --nice 10 --cores 4 --env 'ROVNICE_RPM_JOBS={jobs}' -- \
+	  tools/check-rpm-package
+arch-package:
+	+@$(STEP) 'arch package' --nice 10 --cores 4 --env 'ROVNICE_ARCH_JOBS={jobs}' -- \
+	  tools/check-arch-package
 
 # Each step's name and its target, a line; and the lanes, each build and the one it waits for.
 steps:
