@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs a finished build as a release would (tools/package) and checks the artifacts as a user gets
-# them (tools/check-artifacts): what they hold, lintian's verdict, and the unpacked program, which
-# must write the same bytes as the build tree's.
+# them (tools/check-artifacts): what they hold, lintian's and rpmlint's verdicts, and the unpacked
+# or installed program, which must write the same bytes as the build tree's.
 #   package_test.sh TARGET BUILD PROGRAM [EMULATOR...]
 set -euo pipefail
 tools=$(cd "$(dirname "$0")/../tools" && pwd)
@@ -15,7 +15,7 @@ needed=(cmake "$triple-strip" readelf gzip tar)
 case $target in
   x86_64-windows) needed=(cmake "$triple-strip" python3) ;;
   wasm32-wasi) needed=(cmake llvm-strip-19 wasm-opt esbuild rsvg-convert node npm tar groff python3) ;;
-  *) needed+=(dpkg-deb dpkg-query lintian groff) ;;
+  *) needed+=(dpkg-deb dpkg-query lintian groff rpmbuild rpmlint pacman bsdtar zstd) ;;
 esac
 for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
