@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -113,21 +113,21 @@ TEST(EndToEnd, LeavesTheRestOfASharedInputFileAtAChunkBoundary) {
 TEST(EndToEnd, ReportAddressIsTheSameOffsetIntoTheImageInEveryRun) {
   struct stat file;
   ASSERT_EQ(stat(ExecutablePath(), &file), 0);
-  const std::regex address_pattern(" at ([0-9A-F]{8})\\.\r\n");
   std::set<std::string> sites;
   for (const char* input : {"3,4\n", "1e400 1\n", "1e-310 1\n"}) {
     std::string first;
     for (int run = 0; run < 3; ++run) {
       const Outcome outcome = RunRovnice(input);
-      std::smatch match;
-      ASSERT_TRUE(std::regex_search(outcome.error, match, address_pattern)) << outcome.error;
-      const unsigned long offset = std::stoul(match[1], nullptr, 16);
+      const std::optional<ReportParts> report = ReadReport(outcome.error);
+      ASSERT_TRUE(report.has_value()) << outcome.error;
+      const std::string address(report->address);
+      const unsigned long offset = std::stoul(address, nullptr, 16);
       EXPECT_GT(offset, 0u) << input;
       if (!ROVNICE_TARGET_WASI) {
         EXPECT_LT(offset, static_cast<unsigned long>(file.st_size)) << input;
       }
-      if (run == 0) first = match[1];
-      EXPECT_EQ(match[1], first) << input << ", run " << run;
+      if (run == 0) first = address;
+      EXPECT_EQ(address, first) << input << ", run " << run;
     }
     sites.insert(first);
   }

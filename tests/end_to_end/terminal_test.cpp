@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "support/process.h"
@@ -42,9 +41,8 @@ TEST(Terminal, ShowsTheResultPrefixBeforeTheReport) {
   terminal.ReadUntil("Zadej a,b: ");
   terminal.Type("1e-310 1\n");
   const std::string text = terminal.ReadUntil("\r\n\r\n");
-  EXPECT_TRUE(std::regex_match(
-      text,
-      std::regex("x = " + ReportPattern("EOverflow", "Floating point overflow", kModuleName))))
+  EXPECT_TRUE(text.starts_with("x = ") && IsReport(std::string_view(text).substr(4), "EOverflow",
+                                                   "Floating point overflow", kModuleName))
       << text;
   EXPECT_EQ(WaitForExit(terminal.pid()), 1);
 }

@@ -8,8 +8,8 @@ namespace rovnice::testing {
 inline constexpr const char* kModuleName = "rovnice.exe";
 inline constexpr const char* kFullDeviceMessage = "I/O error 112";  // ERROR_DISK_FULL
 // Windows gives ERROR_NO_DATA (232) for a pipe whose reader is gone; wine, under which these tests
-// run, gives ERROR_PIPE_NOT_CONNECTED (233).  So only the message's shape is pinned.
-inline constexpr const char* kNoReaderMessage = "I/O error [0-9]+";
+// run, gives ERROR_PIPE_NOT_CONNECTED (233).  So only the message's shape is pinned: a number.
+inline constexpr const char* kNoReaderMessage = "I/O error #";
 inline constexpr const char* kDirectoryInputMessage = "I/O error 1";  // ERROR_INVALID_FUNCTION
 #elif ROVNICE_TARGET_WASI
 // WASI's own error numbers, which the runtime (node here) maps the system's to.
