@@ -71,13 +71,15 @@ function versionAndCommit(file) {
   return { version, commit };
 }
 
-// The page, one-file or hosted, from the parts they share.
+// The page, one-file or hosted, from the parts they share; the hosted page runs one script more,
+// in its head.
 function makePage(parts, { hosted }) {
+  const scripts = hosted ? [parts.folderScript, ...parts.scripts] : parts.scripts;
   const page = asciiMarkup(fillTemplate(parts.template, {
-    POLICY: escapeHtml(contentSecurityPolicy({ scripts: parts.scripts, styles: parts.styles, hosted })),
-    HOSTPOLICY: escapeHtml(hostPolicy({ scripts: parts.scripts, styles: parts.styles, hosted })),
+    POLICY: escapeHtml(contentSecurityPolicy({ scripts, styles: parts.styles, hosted })),
+    HOSTPOLICY: escapeHtml(hostPolicy({ scripts, styles: parts.styles, hosted })),
     ICON: escapeHtml(iconAddress(web)),
-    HOSTED: hosted ? hostedHead() : '',
+    HOSTED: hosted ? hostedHead(parts.folderScript) : '',
     STYLE: parts.style,
     SCRIPT: parts.script,
     VERSION: escapeHtml(parts.version),
@@ -93,6 +95,8 @@ function pageParts(program) {
   const { version, commit } = versionAndCommit(options.source);
   const targets = esbuildTargets(join(web, '.browserslistrc'));
   const script = inlineText('script', bundleScript(join(web, 'page.js'), { esbuild: options.esbuild, targets }));
+  const folderScript = inlineText('script',
+    bundleScript(join(web, 'folder_address.js'), { esbuild: options.esbuild, targets }).trim());
   const style = inlineText('style', browserLineEnds(minifyStyle(join(web, 'style.css'), { esbuild: options.esbuild, targets })));
   // The template's comments are for its reader; the page does without them.
   const template = readText(join(web, 'index.html')).replace(/\n?<!--[\s\S]*?-->/g, '');
@@ -102,7 +106,7 @@ function pageParts(program) {
   // And every script it runs: its own, and those the template holds as they stand (the one that
   // keeps the keys typed while the page loads).
   const scripts = [...runningScripts(template).filter((text) => text !== '@SCRIPT@'), script];
-  return { version, commit, script, scripts, style, styles, program, template };
+  return { version, commit, script, scripts, folderScript, style, styles, program, template };
 }
 
 // The description the manifest gives, the page's own (its English one).

@@ -3,7 +3,7 @@
 // Stop and "Run again"; speaks the reader's language, shows the icon, and keeps the hosted page for
 // use offline.
 import { empty, wordsSpan } from './dom.js';
-import { keepForOffline } from './offline.js';
+import { keepForOffline, scriptsBeforePolicy } from './offline.js';
 import { programBytes } from './program_bytes.js';
 import { ENDED, RUNNING, RunLife } from './run_life.js';
 import { Scheduler } from './scheduler.js';
@@ -14,6 +14,10 @@ import { run } from './wasi.js';
 // What the page says where a web host's own policy keeps this script from running: the script runs.
 const blocked = document.getElementById('blocked');
 if (blocked !== null) blocked.parentNode.removeChild(blocked);
+// The page's own scripts: this one, the one that keeps the keys typed while it loads, its program's
+// data block, and the hosted page's one that gives it its folder's address.
+const ownScripts = [document.currentScript, ...['early-keys', 'program', 'folder']
+  .map((id) => document.getElementById(id)).filter((script) => script !== null)];
 
 const language = chooseLanguage(navigator.languages || [navigator.language]);
 const words = translatePage(document, language);
@@ -46,14 +50,28 @@ function showIcon() {
   icon.setAttribute('type', 'image/svg+xml');
   icon.setAttribute('href', icon.dataset.icon);
 }
+// What the page says of its host, quietly, above the footer's first line, in the page's language:
+// not in a live region, so that a screen reader hears it where its reader reads the footer, not
+// whenever the page opens.
+function note(id, text) {
+  const element = byId(id);
+  element.textContent = text;
+  element.hidden = false;
+}
 // The hosted page's service worker, registered with the icon, after the frame that shows the
-// prompt: it costs that frame nothing.
+// prompt: it costs that frame nothing; and what the page finds of its host, then too.
 let offlineAsked = false;
 function afterPrompt() {
   showIcon();
   if (offlineAsked) return;
   offlineAsked = true;
-  keepForOffline();
+  if (scriptsBeforePolicy(ownScripts).length > 0) note('script-note', words.scriptBeforePolicy);
+  keepForOffline({
+    notKept: (reason) => note('offline-note', words.notKept(reason)),
+    kept: () => {
+      byId('offline-note').hidden = true;
+    },
+  });
 }
 
 // The status, Stop and "Run again" in one place: the status as tall as its text, the two buttons in

@@ -33,6 +33,38 @@ const english = {
     "rovnice cannot run on this website: the website's security settings block WebAssembly, which " +
     "rovnice needs. Tell whoever runs the website: its Content-Security-Policy header must allow " +
     "'wasm-unsafe-eval' in script-src, or not be sent.",
+  notKept: (reason) => {
+    const { kind, file, status, message } = reason || {};
+    const why = {
+      insecure: 'it did not come over a secure connection (an https:// address)',
+      sandboxed: 'it is in a frame that does not let it keep anything',
+      unsupported: 'this browser keeps no pages for use without a network here (in a private window, for example)',
+      policy: "the website's security settings do not allow the page's service worker",
+      type: 'the website sends service-worker.js as a type of file that browsers do not run',
+      changed: `the website changed ${file}`,
+      status: status === 206 ? `the website sent only part of ${file}` : `the website answered ${file} with the status ${status}`,
+      clears: `the website tells the browser to clear what it keeps for the website when it sends ${file}`,
+      stopped: `the browser stopped keeping the page's files when the website sent ${file}`,
+      refused: `the browser refused the page's service worker (${message})`,
+    }[kind] || `the browser could not keep the page's files${message ? ` (${message})` : ''}`;
+    const ask = {
+      insecure: 'Ask whoever runs the website to serve it at an https:// address.',
+      sandboxed: 'Open it on its own, or ask whoever made the frame to add allow-same-origin to its sandbox.',
+      unsupported: 'Open it in an ordinary window of the browser.',
+      policy: "Ask whoever runs the website: its Content-Security-Policy header must allow worker-src 'self'.",
+      type: 'Ask whoever runs the website to send .js files as text/javascript.',
+      changed: "Ask whoever runs the website to serve the folder's files as they are in the release.",
+      status: "Ask whoever runs the website to send the folder's files whole.",
+      clears: 'Ask whoever runs the website not to send the Clear-Site-Data header for this folder.',
+      stopped: 'A website that sends the Clear-Site-Data header does this: ask whoever runs it not to send it for this folder.',
+      refused: 'Ask whoever runs the website to serve service-worker.js as it is in the release, as text/javascript.',
+    }[kind] || 'If this goes on, tell whoever runs the website.';
+    return `This page will not open without a network here: ${why}. ${ask}`;
+  },
+  scriptBeforePolicy:
+    "The website added a script to this page that runs before the page's own security settings, so " +
+    "the page cannot vouch for what it does. Ask whoever runs the website to serve index.html as it " +
+    'is in the release.',
 };
 
 const czech = {
@@ -71,6 +103,38 @@ const czech = {
     'Program rovnice na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje WebAssembly, ' +
     'které program potřebuje. Dejte vědět tomu, kdo web spravuje: hlavička Content-Security-Policy ' +
     "musí v script-src povolovat 'wasm-unsafe-eval', jinak ji web nesmí posílat.",
+  notKept: (reason) => {
+    const { kind, file, status, message } = reason || {};
+    const why = {
+      insecure: 'nepřišla zabezpečeným spojením (z adresy https://)',
+      sandboxed: 'je v rámu, který jí nedovolí nic si uložit',
+      unsupported: 'tento prohlížeč tu stránky pro použití bez sítě neukládá (například v anonymním okně)',
+      policy: 'bezpečnostní nastavení webu nepovoluje service worker stránky',
+      type: 'web posílá soubor service-worker.js jako typ souboru, který prohlížeče nespouštějí',
+      changed: `web změnil soubor ${file}`,
+      status: status === 206 ? `web poslal jen část souboru ${file}` : `web na soubor ${file} odpověděl stavem ${status}`,
+      clears: `web s\u00a0odpovědí na soubor ${file} prohlížeči říká, ať smaže, co si pro web uložil`,
+      stopped: `prohlížeč přestal ukládat soubory stránky, když web poslal soubor ${file}`,
+      refused: `prohlížeč odmítl service worker stránky (${message})`,
+    }[kind] || `prohlížeč nemohl uložit soubory stránky${message ? ` (${message})` : ''}`;
+    const ask = {
+      insecure: 'Požádejte správce webu, ať ji nabízí na adrese https://.',
+      sandboxed: 'Otevřete ji samotnou, nebo požádejte autora rámu, ať do jeho atributu sandbox přidá allow-same-origin.',
+      unsupported: 'Otevřete ji v\u00a0běžném okně prohlížeče.',
+      policy: "Požádejte správce webu: hlavička Content-Security-Policy musí povolovat worker-src 'self'.",
+      type: 'Požádejte správce webu, ať soubory .js posílá jako text/javascript.',
+      changed: 'Požádejte správce webu, ať soubory složky nabízí tak, jak jsou ve vydání.',
+      status: 'Požádejte správce webu, ať soubory složky posílá celé.',
+      clears: 'Požádejte správce webu, ať pro tuto složku neposílá hlavičku Clear-Site-Data.',
+      stopped: 'Tak to dopadá, když web posílá hlavičku Clear-Site-Data: požádejte správce webu, ať ji pro tuto složku neposílá.',
+      refused: 'Požádejte správce webu, ať soubor service-worker.js nabízí tak, jak je ve vydání, jako text/javascript.',
+    }[kind] || 'Pokud to tak zůstane, dejte vědět správci webu.';
+    return `Bez sítě se tu tato stránka neotevře: ${why}. ${ask}`;
+  },
+  scriptBeforePolicy:
+    'Web do této stránky přidal skript, který běží dřív než její vlastní bezpečnostní nastavení, takže ' +
+    'stránka nemůže ručit za to, co dělá. Požádejte správce webu, ať soubor index.html nabízí tak, jak ' +
+    'je ve vydání.',
   about: 'Nic z toho, co napíšete, tuto stránku neopustí: program běží v ní, bez sítě.',
   version: 'verze',
   licence: 'Licence',

@@ -12,7 +12,7 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize, relative, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { gzipSync } from 'node:zlib';
 
@@ -169,6 +169,25 @@ function puppeteerPage(page, engine) {
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+    // The page's first frame (an <iframe>), whatever its origin, driven as a page is, until leave():
+    // what runs in it, and a click at a place in it; the keys go where the focus is.
+    async frame() {
+      const outer = this;
+      const frame = page.frames().find((candidate) => candidate.parentFrame() === page.mainFrame());
+      if (frame === undefined) throw new Error('the page has no frame');
+      return {
+        ...outer,
+        evaluate: (fn, ...args) => frame.evaluate(fn, ...args),
+        async waitFor(fn, args = [], timeout = 10_000) {
+          await frame.waitForFunction(fn, { timeout }, ...args);
+        },
+        async click(x, y, clicks) {
+          const box = await page.evaluate(() => document.querySelector('iframe').getBoundingClientRect().toJSON());
+          await outer.click(box.left + x, box.top + y, clicks);
+        },
+        async leave() {},
+      };
+    },
     async waitFor(fn, args = [], timeout = 10_000) {
       await page.waitForFunction(fn, { timeout }, ...args);
     },
@@ -361,6 +380,13 @@ async function launchWebKit(options) {
   const page = {
     raw: null,
     errors: () => evaluate(() => window.pageErrors || []),
+    // The page's first frame (an <iframe>), whatever its origin, driven as a page is, until leave():
+    // WebDriver's commands go to the frame it is switched to, the actions' places are the frame's.
+    async frame() {
+      const found = await command('POST', '/element', { using: 'css selector', value: 'iframe' });
+      await command('POST', '/frame', { id: found });
+      return { ...page, leave: () => command('POST', '/frame/parent', {}) };
+    },
     async goto(url) {
       await command('POST', '/url', { url });
       await evaluate(noteErrors);
@@ -470,14 +496,22 @@ const types = {
 //   gzip: compressed where the browser takes it, with Vary: Accept-Encoding;
 //   notFound: the HTML page of a 404;
 //   types: { '.ext': type } in place of the usual;
-//   headers: { name: value } added to every answer.
+//   headers: { name: value } added to every answer; fileHeaders: { file: { name: value } } added to
+//     the answers of one file (its name in the folder: 'index.html');
+//   change: { file: (text) => text }: what the host (or a proxy on the way) makes of one file's text;
+//   dropSlash: a folder's address with its slash is redirected (308) to the one without, which
+//     serves its index.html, as is index.html's own address;
+//   site: { path: { type, body } }: the site's own files outside the folder, served as they are;
+//   partial: every file answered with 206 (Partial Content), the whole of it as its one range.
+// takeDown() takes the folder off the host: from then on its files are not found.
 export function serve(folder, options = {}) {
   const root = resolve(folder);  // a relative folder too: what is served must lie below it
   const {
     at = '/', cleanUrls = false, maxAge = null, gzip = false, notFound = null, types: ownTypes = {},
-    headers = {},
+    headers = {}, fileHeaders = {}, change = {}, dropSlash = false, site = {}, partial = false,
   } = options.host ?? {};
   const requests = [];
+  let takenDown = false;
   const answer = (response, status, head, body) => {
     response.writeHead(status, { ...head, ...headers });
     response.end(body);
@@ -489,6 +523,11 @@ export function serve(folder, options = {}) {
     const address = new URL(request.url, 'http://x');
     const path = decodeURIComponent(address.pathname);
     const moved = (status, to) => answer(response, status, { Location: `${to}${address.search}` });
+    if (Object.hasOwn(site, path)) return answer(response, 200, { 'Content-Type': site[path].type }, site[path].body);
+    if (takenDown) return missingFile(response);
+    if (dropSlash && path !== '/' && path.endsWith('/')) return moved(308, path.slice(0, -1));
+    if (dropSlash && path.endsWith('/index.html')) return moved(308, path.slice(0, -'/index.html'.length));
+    if (dropSlash && `${path}/` === at) return serveFile(request, response, join(root, 'index.html'));
     if (at !== '/' && path === at.slice(0, -1)) return moved(301, at);
     if (!path.startsWith(at)) return missingFile(response);
     if (cleanUrls && /(^|\/)index\.html$/.test(path)) return moved(308, path.slice(0, -'index.html'.length));
@@ -496,9 +535,17 @@ export function serve(folder, options = {}) {
     const named = join(root, normalize(path.slice(at.length)));
     let file = path.endsWith('/') ? join(named, 'index.html') : named;
     if (cleanUrls && !isFile(file) && isFile(`${file}.html`)) file = `${file}.html`;
+    return serveFile(request, response, file);
+  });
+  const serveFile = (request, response, file) => {
     if (!file.startsWith(root) || !isFile(file)) return missingFile(response);
+    const name = relative(root, file);
     let body = readFileSync(file);
-    const head = { 'Content-Type': ownTypes[extname(file)] ?? types[extname(file)] ?? 'application/octet-stream' };
+    if (Object.hasOwn(change, name)) body = Buffer.from(change[name](body.toString('utf8')));
+    const head = {
+      'Content-Type': ownTypes[extname(file)] ?? types[extname(file)] ?? 'application/octet-stream',
+      ...fileHeaders[name],
+    };
     if (maxAge === null) {
       head['Cache-Control'] = 'no-store';
     } else {
@@ -513,16 +560,23 @@ export function serve(folder, options = {}) {
         head['Content-Encoding'] = 'gzip';
       }
     }
+    if (partial) {
+      head['Content-Range'] = `bytes 0-${body.length - 1}/${body.length}`;
+      return answer(response, 206, head, body);
+    }
     return answer(response, 200, head, body);
-  });
+  };
   const stop = () => new Promise((done) => {
     server.close(done);
     server.closeAllConnections();
   });
+  const takeDown = () => {
+    takenDown = true;
+  };
   return new Promise((done, failed) => {
     server.once('error', failed);
     server.listen(options.port ?? 0, '127.0.0.1', () => {
-      done({ server, url: `http://127.0.0.1:${server.address().port}/`, requests, stop });
+      done({ server, url: `http://127.0.0.1:${server.address().port}/`, requests, stop, takeDown });
     });
   });
 }

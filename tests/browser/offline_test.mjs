@@ -15,7 +15,7 @@ import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { serviceWorker, WORKER } from '../../tools/page/hosted.mjs';
+import { releaseOf, serviceWorker, WORKER } from '../../tools/page/hosted.mjs';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
   PROMPT, TEST_LIMIT_MS, referenceRun, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
@@ -96,8 +96,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     await waitUntil(page, 'the service worker to control the page',
       () => navigator.serviceWorker !== undefined && navigator.serviceWorker.controller !== null, [], WORKER_WAIT_MS);
     const kept = await cacheNames();
-    assert.deepEqual(kept, [`rovnice ${url} ${version} ${JSON.parse(
-      /JSON\.parse\('(.*)'\)/.exec(readFileSync(join(first, WORKER), 'utf8'))[1]).hash}`]);
+    assert.deepEqual(kept, [`rovnice ${url} ${version} ${releaseOf(readFileSync(join(first, WORKER), 'utf8')).hash}`]);
     if (engine === 'chromium') {
       const devtools = await page.raw.createCDPSession();
       const { installabilityErrors } = await devtools.send('Page.getInstallabilityErrors');

@@ -2,7 +2,9 @@
 // written for the oldest browsers the page is for, Safari 12 (iOS 12) among them: the syntax of
 // ECMAScript 2018, and none of the newer library names that are easy to reach for.  (Its module is
 // checked as the page is made: the first version of WebAssembly only.)
-//   node page_script_test.mjs --page PAGE.html
+// The hosted page (--hosted, the web folder's index.html) runs one script more, which gives an
+// address whose host dropped the folder's slash the slash back: it is checked the same way.
+//   node page_script_test.mjs --page PAGE.html [--hosted INDEX.html]
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -10,13 +12,19 @@ import { parseArgs } from 'node:util';
 import { checkPolicy, runningScripts } from '../../tools/page/policy.mjs';
 import { missingPackage, skipWhere } from './browsers.mjs';
 
-const { values: options } = parseArgs({ options: { page: { type: 'string' } } });
+const { values: options } = parseArgs({ options: { page: { type: 'string' }, hosted: { type: 'string' } } });
 await skipWhere(missingPackage('acorn'));
 const acorn = await import('acorn');
 const page = readFileSync(options.page, 'utf8');
 const scripts = [...page.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
 // What the page runs: the one that keeps the keys typed while the page loads, and its own.
 const running = runningScripts(page);
+// And the hosted page, where given: those and the one that gives its address its folder's slash.
+const hosted = options.hosted === undefined ? null : runningScripts(readFileSync(options.hosted, 'utf8'));
+const pages = [{ name: 'the one-file page', code: running.join('\n;\n'), history: [] }];
+if (hosted !== null) {
+  pages.push({ name: 'the hosted page', code: hosted.join('\n;\n'), history: ['.replaceState'] });
+}
 
 // Library names that Safari 12 lacks, with the year each came: methods and properties, used after a
 // dot (a minified script may name a variable of its own "at"), and globals.
@@ -47,24 +55,28 @@ test('the page holds its script, stylesheet and program, and names no other file
   assert.ok(WebAssembly.validate(program), 'the page holds a WebAssembly module');
 });
 
-// Going to another address is no request the page's policy governs: the page must not do it.
-test('the script never navigates: it only reads where the page came from (its scheme, and its address to print)', () => {
-  const code = running.join('\n;\n');
-  const uses = [...acorn.tokenizer(code, { ecmaVersion: 2018 })];
-  // What follows each `location`: the property it reads, and `=` where it is assigned.
-  const after = (index) => {
-    const [dot, name, next] = uses.slice(index + 1, index + 4).map((token) => token.value ?? token.type.label);
-    return `${dot}${name}${next === '=' ? '=' : ''}`;
-  };
-  const location = uses.flatMap((token, index) =>
-    (token.type === acorn.tokTypes.name && token.value === 'location' ? [after(index)] : []));
-  assert.deepEqual([...new Set(location)].sort(), ['.href', '.protocol'], 'what the script does with location');
-  assert.doesNotMatch(code, /(?<![.\w$])open\(|\bwindow\.open\b|\.navigate\b|\bhistory\./,
-    'the script opens a window or goes somewhere');
-});
+// Going to another address is no request the page's policy governs: the page must not do it.  The
+// hosted page gives its own address its folder's slash back, which goes nowhere (history's
+// replaceState, of the same document), and reads its address's parts for it.
+for (const { name, code, history } of pages) {
+  test(`${name}'s scripts never navigate: they only read where the page came from (its scheme, and its address)`, () => {
+    const uses = [...acorn.tokenizer(code, { ecmaVersion: 2018 })];
+    // What follows each `location` or `history`: the property read, and `=` where it is assigned.
+    const after = (index) => {
+      const [dot, property, next] = uses.slice(index + 1, index + 4).map((token) => token.value ?? token.type.label);
+      return `${dot}${property}${next === '=' ? '=' : ''}`;
+    };
+    const usesOf = (object) => [...new Set(uses.flatMap((token, index) =>
+      (token.type === acorn.tokTypes.name && token.value === object ? [after(index)] : [])))].sort();
+    const read = history.length === 0 ? ['.href', '.protocol'] : ['.hash', '.href', '.pathname', '.protocol', '.search'];
+    assert.deepEqual(usesOf('location'), read, 'what the script does with location');
+    assert.deepEqual(usesOf('history').filter((use) => use !== '.state'), history, 'what the script does with history');
+    assert.doesNotMatch(code, /(?<![.\w$])open\(|\bwindow\.open\b|\.navigate\b|\bhistory\.(?!replaceState\b|state\b)/,
+      'the script opens a window or goes somewhere');
+  });
+}
 
-test('the scripts are ECMAScript 2018, for Safari 12', () => {
-  const code = running.join('\n;\n');
+for (const { name: what, code } of pages) test(`${what}'s scripts are ECMAScript 2018, for Safari 12`, () => {
   try {
     acorn.parse(code, { ecmaVersion: 2018, sourceType: 'script' });
   } catch (error) {

@@ -27,9 +27,30 @@ const ICONS = [
 const LIGHT = '#f4f4f0';
 const DARK = '#1f1f1f';
 
-// The head's links to the manifest and Apple's icon, for the hosted page alone.
-export const hostedHead = () =>
+// The head's links to the manifest and Apple's icon, for the hosted page alone, after `script`, which
+// gives a page whose host dropped its folder's slash its folder's address first (web/folder_address.js,
+// bundled), so that they are its folder's files.
+export const hostedHead = (script) =>
+  `\n<script id="folder">${script}</script>` +
   `\n<link rel="manifest" href="${MANIFEST}">\n<link rel="apple-touch-icon" href="apple-touch-icon.png">`;
+
+// What the service worker checks of the hosted page, index.html, where a host or a proxy on the way
+// may add to it (a comment after its end, a script of the host's before its body ends): its head up
+// to and with its policy, as the release made it, so that nothing anyone adds runs before the
+// policy, which lets nothing run but the page's own scripts; each script and stylesheet it holds
+// (the program among them), as elements whose texts have the release's hashes; and the footer's line
+// that names the release, its version and its commit, so that no other release's page passes for it.
+export function pageChecks(page) {
+  const policy = /^[\s\S]*?<meta http-equiv="Content-Security-Policy" content="[^"]*">/.exec(page);
+  if (policy === null) throw new Error('the hosted page has no policy in its head');
+  const elements = [...page.matchAll(/(<(script|style)(?:\s[^>]*)?>)([\s\S]*?)(<\/\2>)/g),
+    ...page.matchAll(/(<(p) id="source"[^>]*>)([\s\S]*?)(<\/p>)/g)];
+  if (!elements.some(([, open]) => open.startsWith('<p'))) throw new Error('the hosted page names no release');
+  const parts = elements.map(([, open, , text, close]) => ({ open, close, integrity: integrityOf(text) }));
+  return { head: policy[0], parts };
+}
+
+const integrityOf = (bytes) => `sha256-${createHash('sha256').update(bytes).digest('base64')}`;
 
 // The SVG icon as a data: address, which the page's policy allows as its one image.
 export function iconAddress(web) {
@@ -94,8 +115,9 @@ function checkPng(bytes, size, name) {
 
 // The service worker, for the folder's other files `files` ({ name: bytes }): web/service_worker.js
 // told the release's version, the files to keep with the hash each must have (as a fetch's
-// integrity names it), and the name of the cache it keeps them in, which the version and a hash of
-// the files make, so that a new release, or any change to a file, has a cache of its own.
+// integrity names it), what it checks of the hosted page (pageChecks) in place of index.html's
+// hash, and the name of the cache it keeps them in, which the version and a hash of the files make,
+// so that a new release, or any change to a file, has a cache of its own.
 export function serviceWorker(web, { version, files }) {
   const names = Object.keys(files).sort();
   const digest = createHash('sha256');
@@ -103,11 +125,18 @@ export function serviceWorker(web, { version, files }) {
     digest.update(`${name}\n${files[name].length}\n`);
     digest.update(files[name]);
   }
-  const integrity = Object.fromEntries(names.map((name) =>
-    [name, `sha256-${createHash('sha256').update(files[name]).digest('base64')}`]));
-  const release = { version, hash: digest.digest('hex').slice(0, 16), files: names, integrity };
+  const integrity = Object.fromEntries(names.map((name) => [name, integrityOf(files[name])]));
+  const page = { file: 'index.html', ...pageChecks(files['index.html'].toString('latin1')) };
+  const release = { version, hash: digest.digest('hex').slice(0, 16), files: names, integrity, page };
   const text = browserLineEnds(readFileSync(join(web, 'service_worker.js'), 'utf8'));
   const json = JSON.stringify(release).replace(/\\/g, '\\\\').replace(/'/g, "\\'");
   if (text.split("'@RELEASE@'").length !== 2) throw new Error('service_worker.js must hold \'@RELEASE@\' once');
   return text.replace("'@RELEASE@'", `'${json}'`);
+}
+
+// The release a worker made by serviceWorker() was told: its text's string read back.
+export function releaseOf(workerText) {
+  const found = /JSON\.parse\('((?:[^'\\]|\\.)*)'\)/.exec(workerText);
+  if (found === null) throw new Error('the worker names no release');
+  return JSON.parse(found[1].replace(/\\(.)/g, '$1'));
 }
