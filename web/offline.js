@@ -85,11 +85,14 @@ export function keepForOffline({ notKept, kept }) {
       if (registration.installing !== null) watch(registration, registration.installing);
     });
   }, (error) => {
-    document.removeEventListener('securitypolicyviolation', noteViolation);
-    const message = String((error && error.message) || error);
-    if (refusedByPolicy || /Content.Security.Policy|\bCSP\b/i.test(message)) tell({ kind: 'policy' });
-    else if (/MIME|content.type/i.test(message)) tell({ kind: 'type', message });
-    else tell({ kind: 'refused', message });
+    // The policy's word on the refusal may come just after it.
+    setTimeout(() => {
+      document.removeEventListener('securitypolicyviolation', noteViolation);
+      const message = String((error && error.message) || error);
+      if (refusedByPolicy || /Content.Security.Policy|\bCSP\b|by policy/i.test(message)) tell({ kind: 'policy' });
+      else if (/MIME|content.type/i.test(message)) tell({ kind: 'type', message });
+      else tell({ kind: 'refused', message });
+    }, 200);
   });
 }
 

@@ -483,7 +483,7 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of `folder` on 127.0.0.1, on a free port (or options.port); resolves with the
+// Serves the files of `folder` on 127.0.0.1 (or options.address), on a free port (or options.port); resolves with the
 // server, its URL, the list of the paths it was asked for, in order, and stop(), which closes it and
 // every connection to it: the host is then gone, as offline.  By default nothing it serves is kept
 // in a browser's HTTP cache (each load is a first one), and a folder's address is its index.html.
@@ -575,8 +575,9 @@ export function serve(folder, options = {}) {
   };
   return new Promise((done, failed) => {
     server.once('error', failed);
-    server.listen(options.port ?? 0, '127.0.0.1', () => {
-      done({ server, url: `http://127.0.0.1:${server.address().port}/`, requests, stop, takeDown });
+    const address = options.address ?? '127.0.0.1';
+    server.listen(options.port ?? 0, address, () => {
+      done({ server, url: `http://${address}:${server.address().port}/`, requests, stop, takeDown });
     });
   });
 }

@@ -15,8 +15,9 @@
 //
 // Where a host keeps the page from being kept offline (a script added before the page's policy, a
 // worker sent as a type the browser will not run, files answered in part, the site's storage
-// cleared with index.html), every visit says so, quietly, by the footer, with what to ask of the
-// host, and the page runs all the same; offline it is gone.  A script added before the policy is
+// cleared with index.html, a policy of the host's that refuses the worker, plain HTTP from the
+// computer's address on its network), every visit says so, quietly, by the footer, with what to
+// ask of the host, and the page runs all the same; offline it is gone.  A script added before the policy is
 // also said.  Embedded in a frame (of the same origin, of another, sandboxed with and without an
 // origin of its own), the folder and the one-file page run, take the keys and answer, and the folder
 // says where the frame's sandbox keeps it from being kept.  A host's policy that keeps the script
@@ -25,6 +26,7 @@
 //   node hosting_test.mjs --browser ENGINE --folder WEB_FOLDER --module RELEASED.wasm [--page ONE_FILE.html]
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
+import { networkInterfaces } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { parseArgs } from 'node:util';
@@ -108,7 +110,22 @@ const NOT_KEPT = [
   { name: "the site's storage cleared with index.html (Clear-Site-Data)",
     host: { fileHeaders: { 'index.html': { 'Clear-Site-Data': '"storage"' } } },
     reasons: [{ kind: 'clears', file: 'index.html' }, { kind: 'stopped', file: 'index.html' }] },
+  { name: 'a policy of its own that allows the page but not its worker',
+    host: { headers: { 'Content-Security-Policy': `default-src 'self'; ${allowed.split('; ')
+      .filter((directive) => !directive.startsWith('worker-src')).join('; ')}` } },
+    reasons: [{ kind: 'policy' }] },
+  // Plain HTTP from a laptop's address on the school's network, where no worker may run (a browser
+  // takes only HTTPS and this computer's own addresses for secure).
+  { name: "plain HTTP from the computer's address on its network", address: networkAddress(),
+    reasons: [{ kind: 'insecure' }] },
 ];
+
+// This computer's IPv4 address on a network, where it has one.
+function networkAddress() {
+  const found = Object.values(networkInterfaces()).flat()
+    .find((address) => address.family === 'IPv4' && !address.internal);
+  return found === undefined ? null : found.address;
+}
 
 // Whether `text` is what the page says for `reason`, whatever the browser's own message in it.
 function saysWhy(text, reason) {
@@ -122,8 +139,8 @@ function saysWhy(text, reason) {
 // folder is the folder's address, and checks that the host was asked for nothing but the folder's
 // files while the page was the folder's (visits may resolve with how many of the host's requests
 // that was, where a visit ends at a page of the host's own).
-async function onHost(host, visits) {
-  const server = await serve(options.folder, { host });
+async function onHost(host, visits, address = undefined) {
+  const server = await serve(options.folder, { host, address });
   const folder = new URL((host.at ?? '/').slice(1), server.url).href;
   const browser = await launch(engine);
   let ours;
@@ -255,8 +272,9 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
 
   // Hosts that keep the page from being kept offline: each visit says why, with what to ask of the
   // host, and the page runs all the same; offline it is not there.
-  for (const { name, host, reasons, scriptNote = false } of NOT_KEPT) {
-    test(name, { timeout: TEST_LIMIT_MS }, () => onHost(host, async (page, browser, server, folder) => {
+  for (const { name, host = {}, address, reasons, scriptNote = false } of NOT_KEPT) {
+    const skip = address === null ? 'this computer has no address on a network' : false;
+    test(name, { timeout: TEST_LIMIT_MS, skip }, () => onHost(host, async (page, browser, server, folder) => {
       const expectSaid = async (at, how) => {
         await waitUntil(at, `the page to say why it is not kept (${how})`, () =>
           !document.getElementById('offline-note').hidden, [], NOT_KEPT_WAIT_MS);
@@ -283,7 +301,7 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
       await tab.reload().catch(() => {});  // the browser's error page, in some engines an error here
       assert.equal(await tab.evaluate(() => document.getElementById('log')), null,
         'the page came offline, from a device that was not to keep it');
-    }));
+    }, address));
   }
 
   // The folder and the one-file page in a frame of a page of a site's or a learning platform's: of
