@@ -3,13 +3,17 @@
 // Backspace and Delete, moving the caret, an input method's composition, a screen reader's editing
 // commands), and the page only shows it.  What the terminal does itself is decided here: Enter sends
 // the line, Ctrl+D ends the input, Ctrl+C with nothing selected interrupts the program (with a
-// selection it copies, as in a terminal), a paste goes in as typed (its line ends sending lines),
-// and PageUp, PageDown (and on the screen the arrows, Home and End) scroll the screen.  Keys typed
-// while the screen has the focus (after scrolling it) go to the line as they would from the text
-// box.  Nothing here knows the page: events come in as plain descriptions, and what to do goes out
-// as an action.
+// selection it copies, as in a terminal), Ctrl+A in the terminal selects the screen (the line after
+// its prompt with it), a paste goes in as typed (its line ends sending lines), and PageUp, PageDown (and on the
+// screen the arrows, Home and End) scroll the screen.  Keys typed while the screen has the focus
+// (after scrolling it), or where nothing else takes keys (the page itself, a button, which takes
+// only Space and Enter), go to the line as they would from the text box: characters, Enter,
+// Backspace, Delete, the arrows, Ctrl+D and Ctrl+C.  The Enter that a dead key's accent is pending
+// on (´ on a Czech keyboard) sends the line once the accent is in it; an input method's own Enter,
+// which ends its composition, sends nothing.  Nothing here knows the page: events come in as plain
+// descriptions, and what to do goes out as an action.
 
-import { isHighSurrogate, isLowSurrogate } from './characters.js';
+import { DELETE, isHighSurrogate, isLowSurrogate } from './characters.js';
 
 // What to do with an event:
 //   { kind: 'native' }                   the browser does what it does (the event is left alone)
@@ -17,13 +21,19 @@ import { isHighSurrogate, isLowSurrogate } from './characters.js';
 //   { kind: 'enter' }                    the line, with a line end, goes to the program
 //   { kind: 'end-of-input' }             the line as it stands, without one (on an empty line: the end)
 //   { kind: 'interrupt' }                the program is interrupted, as by a terminal's Ctrl+C
+//   { kind: 'enter', afterComposition }  likewise, once a dead key's pending accent is in the line
 //   { kind: 'insert', text }             text goes in at the caret, as typed (see applyText)
-//   { kind: 'to-line', then }            from the screen: the text box takes the keys, then `then`
+//   { kind: 'delete-forward' }           the character after the caret goes (Delete)
+//   { kind: 'caret', to }                the caret moves 'left', 'right', to the 'start' or the 'end'
+//   { kind: 'select-screen' }            the screen is selected, all of it, to copy
+//   { kind: 'to-line', then }            from the screen or the page: the text box takes the keys,
+//                                        then `then`
 //   { kind: 'scroll', by, direction }    the screen scrolls by a 'line' or a 'page', up (-1) or down (1)
 //   { kind: 'scroll', to }               the screen scrolls to its 'start' or its 'end'
 const NATIVE = { kind: 'native' };
 const IGNORE = { kind: 'ignore' };
 const INTERRUPT = { kind: 'interrupt' };
+const SELECT_SCREEN = { kind: 'select-screen' };
 
 // Keys that scroll the screen: from the text box only those it has no use for itself.
 const SCROLL_KEYS = {
@@ -42,32 +52,52 @@ const SCREEN_KEYS = {
 //   type: 'keydown', 'beforeinput' or 'paste';
 //   key, code (the physical key, as on a US layout), ctrlKey, altKey, metaKey (keydown);
 //   composing (keydown): the key is an input method's, its composition under way or just ended by
-//   this key;
+//   this key; deadKey (keydown): the composition under way is a dead key's pending accent;
 //   selected (keydown): text is selected, in the text box or on the page;
+//   onControl (keydown, on the page): a button or a link has the focus;
 //   inputType, data (beforeinput);
 //   text (paste: the text pasted, or null where the browser gives the page none);
-// and where it happened: on the 'textBox' or the 'screen', and whether the program still takes
-// input (`accepting`; once it has ended, nothing typed goes anywhere).
+// and where it happened: on the 'textBox', the 'screen' or the 'page' (where nothing takes text),
+// and whether the program still takes input (`accepting`; once it has ended, nothing typed goes
+// anywhere).
 export function actionFor(event, { place, accepting }) {
-  if (place === 'screen') return screenAction(event, accepting);
+  if (place === 'screen' || place === 'page') return awayFromLine(event, { place, accepting });
   const edit = editFor(event);
-  if (edit.kind === 'native' || edit.kind === 'scroll') return edit;
+  if (edit.kind === 'native' || edit.kind === 'scroll' || edit === SELECT_SCREEN) return edit;
   if (edit === INTERRUPT && !accepting) return NATIVE;  // nothing to interrupt: the browser's Ctrl+C
   return accepting ? edit : IGNORE;
 }
 
-// On the screen: its scroll keys scroll it; what would edit the line (a character, Enter, Ctrl+D,
-// Backspace, Delete) goes to the line, and the text box takes the keys from then on; Ctrl+C
-// interrupts the program, as from the text box.
-function screenAction(event, accepting) {
+// Keys that edit the line, from wherever they are typed: the line's caret moved, or the character
+// after it taken.
+const LINE_KEYS = {
+  Delete: { kind: 'delete-forward' },
+  ArrowLeft: { kind: 'caret', to: 'left' },
+  ArrowRight: { kind: 'caret', to: 'right' },
+  ArrowUp: { kind: 'caret', to: 'start' },
+  ArrowDown: { kind: 'caret', to: 'end' },
+  Home: { kind: 'caret', to: 'start' },
+  End: { kind: 'caret', to: 'end' },
+};
+
+// On the screen, its scroll keys scroll it; there and on the page, what would edit the line (a
+// character, Enter, Ctrl+D, Backspace, Delete, the arrows) goes to the line, and the text box takes
+// the keys from then on; Ctrl+C interrupts the program, as from the text box.  A button takes
+// Space and Enter itself.
+function awayFromLine(event, { place, accepting }) {
+  if (event.type === 'paste') return accepting ? editFor(event) : NATIVE;
   if (event.type !== 'keydown' || event.altKey || event.metaKey) return NATIVE;
-  if (!event.ctrlKey && SCREEN_KEYS.hasOwnProperty(event.key)) return SCREEN_KEYS[event.key];
+  if (place === 'screen' && !event.ctrlKey && SCREEN_KEYS.hasOwnProperty(event.key)) return SCREEN_KEYS[event.key];
+  // Ctrl+A selects the screen from the terminal, and from the page the whole page, as the browser does.
+  if (event.ctrlKey && controlLetter(event) === 'a') return place === 'screen' ? SELECT_SCREEN : NATIVE;
   if (!accepting || event.composing) return NATIVE;
+  if (event.onControl && (event.key === ' ' || event.key === 'Enter')) return NATIVE;
   const edit = editFor(event);
   if (edit === INTERRUPT) return edit;
   if (edit.kind === 'enter' || edit.kind === 'end-of-input') return { kind: 'to-line', then: edit };
   if (event.ctrlKey) return NATIVE;
   if (event.key === 'Backspace') return { kind: 'to-line', then: { kind: 'insert', text: DELETE } };
+  if (LINE_KEYS.hasOwnProperty(event.key)) return { kind: 'to-line', then: LINE_KEYS[event.key] };
   if (typeof event.key === 'string' && [...event.key].length === 1) {
     return { kind: 'to-line', then: { kind: 'insert', text: event.key } };
   }
@@ -92,13 +122,17 @@ function editFor(event) {
   switch (event.type) {
     case 'keydown': {
       // An input method's keys are its own until it is done, the Enter that ends its composition
-      // included.  A phone's Return comes as a keydown of Enter, on Android with the keyCode 229 that
-      // its keyboards give every key: that is Enter (the terminal tells the two apart, `composing`).
+      // included; but a dead key's pending accent keeps no Enter: the browser puts the accent in,
+      // and the line goes once it has.  A phone's Return comes as a keydown of Enter, on Android
+      // with the keyCode 229 that its keyboards give every key: that is Enter (the terminal tells
+      // the two apart, `composing`).
+      if (event.composing && event.deadKey && event.key === 'Enter') return { kind: 'enter', afterComposition: true };
       if (event.composing || event.altKey || event.metaKey) return NATIVE;
       if (event.ctrlKey) {
         const letter = controlLetter(event);
         if (letter === 'd') return { kind: 'end-of-input' };
         if (letter === 'c' && !event.selected) return INTERRUPT;
+        if (letter === 'a') return SELECT_SCREEN;
         return NATIVE;
       }
       if (event.key === 'Enter') return { kind: 'enter' };
@@ -107,7 +141,7 @@ function editFor(event) {
     case 'beforeinput':
       // Text that would put a line end or a control character into the line (dropped, or from a
       // keyboard's suggestion) goes in as typed.
-      if (typeof event.data === 'string' && CONTROL.test(event.data)) {
+      if (typeof event.data === 'string' && CONTROL_CHARACTER.test(event.data)) {
         return { kind: 'insert', text: event.data };
       }
       return NATIVE;
@@ -121,10 +155,9 @@ function editFor(event) {
 }
 
 // The characters that are not text of the line: the control characters but tab.
-const CONTROL = /[\x00-\x08\x0a-\x1f\x7f]/;
-const CONTROLS = /[\x00-\x08\x0a-\x1f\x7f]/g;
-// Built from their codes, so that the page's script holds no control character as it stands.
-const DELETE = String.fromCharCode(0x7f);
+const CONTROL_CHARACTER = /[\x00-\x08\x0a-\x1f\x7f]/;
+const CONTROL_CHARACTERS = /[\x00-\x08\x0a-\x1f\x7f]/g;
+// Built from its code, so that the page's script holds no control character as it stands.
 const END_OF_TRANSMISSION = String.fromCharCode(0x04);  // Ctrl+D
 
 // Text typed or pasted at the caret of the line `value`, the selection [start, end) replaced: CR LF,
@@ -138,8 +171,8 @@ export function applyText(value, start, end, text) {
   const rest = value.slice(end);
   let from = 0;
   let afterCarriageReturn = false;
-  CONTROLS.lastIndex = 0;
-  for (let match = CONTROLS.exec(text); ; match = CONTROLS.exec(text)) {
+  CONTROL_CHARACTERS.lastIndex = 0;
+  for (let match = CONTROL_CHARACTERS.exec(text); ; match = CONTROL_CHARACTERS.exec(text)) {
     const to = match === null ? text.length : match.index;
     if (to > from) {
       line += text.slice(from, to);

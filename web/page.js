@@ -1,15 +1,25 @@
 // The page around the terminal: runs the program it holds (the module, base64 in the #program
-// block) in the terminal (terminal.js), a run at a time, as run_life.js decides; shows the status,
-// Stop and "Run again"; speaks the reader's language, shows the icon, and keeps the hosted page for
-// use offline.
+// block) in the terminal (terminal.js), a run at a time, as run_life.js decides; shows the status
+// and the controls (Stop, "Run again"); speaks the reader's language, shows the icon, and keeps the
+// hosted page for use offline.
+import { DELETE } from './characters.js';
 import { empty, wordsSpan } from './dom.js';
 import { keepForOffline, scriptsBeforePolicy } from './offline.js';
 import { programBytes } from './program_bytes.js';
-import { ENDED, RUNNING, RunLife } from './run_life.js';
+import { ENDED, RUNNING, RunLife, refusedByPolicy } from './run_life.js';
 import { Scheduler } from './scheduler.js';
 import { Terminal } from './terminal.js';
 import { chooseLanguage, plainText, textNodes, translatePage } from './texts.js';
 import { run } from './wasi.js';
+
+// The controls under the terminal, a row each: its button (web/index.html, its words in texts.js),
+// the event a press sends the page's life, which decides what it does in each state
+// (run_life.js's table), and the states it shows in.  A control is added by a row here, its button
+// in the markup and its row in the life's table (doc/platforms.md).
+const CONTROLS = [
+  { id: 'stop', event: 'stop', shownIn: [RUNNING] },
+  { id: 'again', event: 'again', shownIn: [ENDED] },
+];
 
 // What the page says where a web host's own policy keeps this script from running: the script runs.
 const blocked = document.getElementById('blocked');
@@ -24,11 +34,9 @@ const words = translatePage(document, language);
 const byId = (id) => document.getElementById(id);
 const root = document.documentElement;
 const status = byId('status');
-const stop = byId('stop');
 const again = byId('again');
 const runEnd = byId('run-end');
 const screenLine = byId('line');
-const DELETE = String.fromCharCode(0x7f);  // what Backspace types, as applyText takes it
 // Whatever the page puts off, in one place; the page is idle once nothing is (for its tests).
 let life = null;
 const scheduler = new Scheduler({ onChange: () => life !== null && life.showIdle() });
@@ -59,12 +67,10 @@ function note(id, text) {
   element.hidden = false;
 }
 // The hosted page's service worker, registered with the icon, after the frame that shows the
-// prompt: it costs that frame nothing; and what the page finds of its host, then too.
-let offlineAsked = false;
+// prompt (the life calls this once): it costs that frame nothing; and what the page finds of its
+// host, then too.
 function afterPrompt() {
   showIcon();
-  if (offlineAsked) return;
-  offlineAsked = true;
   if (scriptsBeforePolicy(ownScripts).length > 0) note('script-note', words.scriptBeforePolicy);
   keepForOffline({
     notKept: (reason) => note('offline-note', words.notKept(reason)),
@@ -90,15 +96,17 @@ const controls = {
     if (root.dataset.idle !== value) root.dataset.idle = value;
   },
   show(state) {
-    stop.hidden = state !== RUNNING;
-    again.hidden = state !== ENDED;
+    for (const { id, shownIn } of CONTROLS) byId(id).hidden = shownIn.indexOf(state) < 0;
   },
-  // The status: the page's own words with their marks shown (an example as typed), any other text
-  // (a message of the browser's in it) as it is.
-  say(text) {
+  // The status: a text, or several one after another: the page's own words with their marks shown
+  // (an example as typed), any other text (a message of the browser's in it) as it is.
+  say(texts) {
     empty(status);
-    if (!Object.values(words).includes(text)) status.textContent = text;
-    else for (const node of textNodes(document, text)) status.appendChild(node);
+    [].concat(texts).forEach((text, index) => {
+      if (index > 0) status.appendChild(document.createTextNode(' '));
+      if (!Object.values(words).includes(text)) status.appendChild(document.createTextNode(text));
+      else for (const node of textNodes(document, text)) status.appendChild(node);
+    });
     delete status.dataset.end;
     delete status.dataset.exitCode;
   },
@@ -108,7 +116,7 @@ const controls = {
   describeAgain(unheard, end) {
     empty(runEnd);
     for (const node of unheard) runEnd.appendChild(node);
-    runEnd.appendChild(wordsSpan(plainText(end), language));
+    runEnd.appendChild(wordsSpan([].concat(end).map(plainText).join(' '), language));
   },
   // "Run again" takes the focus without scrolling the answer away (at 400 % zoom the window is only
   // a few lines high): the button comes into view where the answer stays in view with it, else the
@@ -127,7 +135,7 @@ const controls = {
   },
   // How the run ended, once it has ended whole, for the tests: done, failed, interrupted or broke,
   // and the exit code.
-  ended({ kind, code }) {
+  markEnd({ kind, code }) {
     status.dataset.end = kind;
     if (code !== null) status.dataset.exitCode = String(code);
   },
@@ -139,16 +147,14 @@ const controls = {
 // the keys after that frame, at no cost to it (doc/platforms.md).
 const keysInFirstFrame = typeof window.chrome === 'object' && window.chrome !== null;
 
-// Whether `error` is a browser refusing WebAssembly under a web host's own policy, which lets the
-// page's script run but not compile a module (Chromium and Firefox refuse the compiling, WebKit
-// the making of an instance, once the run has begun): then the page says what the host must allow.
-const refusedByPolicy = (error) => /Content.Security.Policy|\bCSP\b/i.test(String(error && error.message));
+// Where a browser refuses WebAssembly under a web host's own policy, the page says what the host must
+// allow (once a run has begun, run_life.js does).
 const explained = (describe) => (error) => (refusedByPolicy(error) ? words.wasmRefused : describe(error));
 
 life = new RunLife({
   terminal,
   controls,
-  words: { ...words, broke: explained(words.broke) },
+  words,
   scheduler,
   // The page is busy (aria-busy, on its root) until the text box has the keys and the browser has
   // told a screen reader so, or a run or the page has ended.
@@ -166,10 +172,10 @@ if (earlyKeys !== null && earlyKeys.keep) {
   if (text !== '') life.send({ type: 'input', input: { type: 'paste', place: 'page', text, prevent() {} } });
 }
 terminal.on('click', (event) => life.send({ type: 'click', ...event }));
-terminal.on('wait', (event) => life.send({ type: 'wait', ...event }));
 // A click's detail is its count (the second click of a double click is 2); the keyboard's is 0.
-stop.addEventListener('click', (event) => life.send({ type: 'stop', detail: event.detail }));
-again.addEventListener('click', (event) => life.send({ type: 'again', detail: event.detail }));
+for (const { id, event: type } of CONTROLS) {
+  byId(id).addEventListener('click', (event) => life.send({ type, detail: event.detail }));
+}
 
 // Printed, the page names its address under the dialogue.
 const address = byId('address');

@@ -1,48 +1,117 @@
-// The page's life, and each run's, in one small state machine: everything that can change a run
-// comes in through send(event), and a table says, for each state, which events it takes; what a
-// state does not take is dropped there.  The page is 'loading' (the program not yet compiled), a
-// run is 'running', then 'ending' (the program is done, and the page finishes the run), then 'ended'
-// (another may start), or the page 'cannot-run' the program at all.  Each run has a number of its
-// own, and whatever belongs to a run that is no longer the one going on (a late read, a frame or a
-// task put off) does nothing.  Here alone it is decided where a key goes, what a click does, where
-// the focus moves, and what is heard at a run's end; the terminal and the controls do as told.
+// The page's life, and each run's, as one table: for each state, each event it takes, and for each
+// the transitions tried in order, the first whose guard holds taken: { target, guard, actions }, as
+// XState writes a transition.  What a state's row does not name it drops, in send(), the one entry.
+// The page is 'loading' (the program not yet compiled), a run is 'running', then 'ending' (the
+// program is done, the page finishes the run in a task of its own), then 'ended' (another may
+// start), or the page 'cannot-run' the program at all.  Whatever a state asked for (a frame, a
+// task) is cancelled as the page leaves that state.  Beside it, a region of its own: the page busy,
+// then ready, once.
 //
-// The events (what the page or the terminal saw, or a tick it asked for):
-//   loaded { program }          the program can run: program(io) resolves with its exit code
-//   cannot-run { text }         it cannot, as text says
-//   wait { id, firstWait, kind }  the program waits for input (terminal.js)
-//   exit { id, code | error }   the program is done
-//   input { input }             a key, text or a paste (terminal.js): input is its description for
-//                               line_editor.js, where it happened, and prevent()
+// The events (what the page, the terminal or the run saw, or what the life asked for):
+//   loaded { program }            the program can run: program(io) resolves with its exit code
+//   cannot-run { text }           it cannot, as text says
+//   wait { firstWait, kind }      the current run's program waits for input (run.js)
+//   exit { code | error }         the current run's program is done
+//   input { input }               a key, text or a paste (terminal.js): its description for
+//                                 line_editor.js, where it happened, and prevent()
 //   click { onTerminal, selecting }  a click or tap on the page
 //   stop { detail }, again { detail }  Stop or "Run again" pressed: detail is the click's count
-//     (0 from the keyboard)
-//   tick { id, what }           a frame or a task the life asked for has come
+//                                 (0 from the keyboard)
+//   prompt-frame, ready-frame, stop-frame, end-task  the frame or task the life asked for
 //
-// What it drives is given to it: the terminal (terminal.js), the controls under it (page.js), the
-// page's words, the scheduler (scheduler.js), and what the page does once ready.
+// What it reads, its context: the program, the current run and how many there have been, the runs
+// in a row that the last one's unread lines started (`chain`), what was typed ahead of any run, the
+// last moment a run began or ended (a key held since before gives it nothing), and what is left
+// unheard of the runs in a row.  What it drives is given to it: the terminal (terminal.js), the
+// controls under it (page.js), the page's words and the scheduler (scheduler.js).
+//
+// Here alone it is decided where a key goes, what a click does, where the focus moves, and what is
+// heard at a run's end; the terminal and the controls do as told.
 
+import { isCharacterKey } from './characters.js';
 import { actionFor } from './line_editor.js';
-import { INTERRUPTED } from './terminal.js';
+import { INTERRUPTED, Run } from './run.js';
 
 export const LOADING = 'loading';
 export const RUNNING = 'running';
 export const ENDING = 'ending';
 export const ENDED = 'ended';
 export const CANNOT_RUN = 'cannot-run';
+export const STATES = [LOADING, RUNNING, ENDING, ENDED, CANNOT_RUN];
 
-// Each state's events, and the method that takes each.
-const TRANSITIONS = {
-  [LOADING]: { loaded: 'begin', 'cannot-run': 'refuse', input: 'typed', click: 'clicked' },
-  [RUNNING]: { wait: 'waited', exit: 'exited', input: 'typed', click: 'clicked', stop: 'stopPressed', tick: 'ticked' },
-  [ENDING]: { input: 'typedAhead', tick: 'ticked' },
-  [ENDED]: { input: 'typedAfterEnd', again: 'againPressed', tick: 'ticked' },
-  [CANNOT_RUN]: { tick: 'ticked' },
+// At most this many runs one after another from lines typed or pasted ahead: what is left beyond
+// them is shown as not used.
+export const RUNS_IN_A_ROW = 100;
+// At most about this many characters of what was sent and not yet read show before the line.
+const TYPED_AHEAD_SHOWN = 2000;
+
+const held = { guard: 'heldFromBefore', actions: ['drop'] };
+const refused = { 'cannot-run': { target: CANNOT_RUN, actions: ['abandonRun', 'refuse'] } };
+
+// The table.  A state takes the events its row names, and drops the others of EVENTS, which DROPPED
+// lists for it.
+export const TRANSITIONS = {
+  [LOADING]: {
+    loaded: { target: RUNNING, actions: ['keepProgram', 'startRun'] },
+    input: [held, { actions: ['edit'] }],
+    click: { actions: ['giveKeysOnTerminal'] },
+    ...refused,
+  },
+  [RUNNING]: {
+    wait: [
+      { guard: 'firstPromptOfPage', actions: ['sayWaiting', 'askPromptFrame'] },
+      { guard: 'firstPrompt', actions: ['sayWaiting', 'takeKeys', 'askStopFrame'] },
+      { actions: ['sayWaiting'] },
+    ],
+    exit: [
+      { guard: 'refusedByPolicy', target: CANNOT_RUN, actions: ['abandonRun', 'refuseWebAssembly'] },
+      { target: ENDING, actions: ['closeRun', 'closeInput', 'leaveUnusedBeyondRow', 'sayEnd', 'showEnded', 'askEndTask'] },
+    ],
+    input: [held, { actions: ['edit'] }],
+    click: { actions: ['giveKeysOnTerminal'] },
+    stop: [{ guard: 'repeatedClick', actions: ['giveKeysBack'] }, { actions: ['interrupt'] }],
+    'prompt-frame': { actions: ['takeKeysWhereNothingHasThem', 'askReadyFrame'] },
+    'ready-frame': { actions: ['becomeReady'] },
+    'stop-frame': { actions: ['showRunning'] },
+    ...refused,
+  },
+  [ENDING]: {
+    input: [held, { actions: ['editTypedAhead'] }],
+    click: { actions: ['giveKeysOnTerminal'] },
+    'end-task': [
+      { guard: 'continuesInARow', target: RUNNING, actions: ['startNextInARow'] },
+      { guard: 'typedAheadBeyondRow', target: ENDED, actions: ['leaveUnused', 'sayEnd', 'finishEnd'] },
+      { target: ENDED, actions: ['finishEnd'] },
+    ],
+    ...refused,
+  },
+  [ENDED]: {
+    input: [held, { guard: 'startsARun', target: RUNNING, actions: ['startRun', 'editNewRun'] },
+      { guard: 'scrolls', actions: ['edit'] }],
+    again: [{ guard: 'repeatedClick', actions: [] }, { target: RUNNING, actions: ['startRun'] }],
+    ...refused,
+  },
+  [CANNOT_RUN]: {
+    'ready-frame': { actions: ['becomeReadyUnprompted'] },
+  },
+};
+export const EVENTS = ['loaded', 'cannot-run', 'wait', 'exit', 'input', 'click', 'stop', 'again',
+  'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'];
+// What each state drops: every event its row does not take.
+export const DROPPED = {
+  [LOADING]: ['wait', 'exit', 'stop', 'again', 'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'],
+  [RUNNING]: ['loaded', 'again', 'end-task'],
+  [ENDING]: ['loaded', 'wait', 'exit', 'stop', 'again', 'prompt-frame', 'ready-frame', 'stop-frame'],
+  [ENDED]: ['loaded', 'wait', 'exit', 'click', 'stop', 'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'],
+  [CANNOT_RUN]: ['loaded', 'cannot-run', 'wait', 'exit', 'input', 'click', 'stop', 'again', 'prompt-frame',
+    'stop-frame', 'end-task'],
 };
 
-// A key that makes one character, and is not the input method's.
-const isCharacter = (event) => event.type === 'keydown' && !event.ctrlKey && !event.altKey && !event.metaKey &&
-  !event.composing && [...event.key].length === 1;
+// The page busy, then ready, once: a region of its own.
+export const READINESS = {
+  busy: { ready: { target: 'ready', actions: ['announceReady'] } },
+  ready: {},
+};
 
 // Which words explain a failure report: "Exception KIND in module … at ADDRESS." then the message.
 export function failureWords(report) {
@@ -52,13 +121,17 @@ export function failureWords(report) {
   return 'failed';
 }
 
+// Whether `error` is a browser refusing WebAssembly under a web host's own policy, which lets the
+// page's script run but not compile a module (Chromium and Firefox refuse the compiling, WebKit
+// the making of an instance, once the run has begun).
+export const refusedByPolicy = (error) => /Content.Security.Policy|\bCSP\b/i.test(String(error && error.message));
+
 export class RunLife {
   // parts: { terminal, controls, words, scheduler, ready, afterPrompt, inFirstFrame }:
   //   controls: { state(state), idle(idle), show(state), say(text), describeAgain(nodes, text),
-  //     focusAgain(), focusStatus(), ended(end) }: the page's state and whether it is idle, as the
-  //     page shows them; which of Stop and "Run again" shows, as for a state; the status; the
-  //     description "Run again" is heard with; the focus; and how the run ended, once it has ended
-  //     whole;
+  //     focusAgain(), focusStatus(), markEnd(end) }: the page's state and whether it is idle, as the
+  //     page shows them; which buttons show, as for a state; the status; the description "Run
+  //     again" is heard with; the focus; and how the run ended, once it has ended whole;
   //   ready(): the page is ready for a screen reader to read (no longer busy);
   //   afterPrompt(): what waits until the first prompt is shown (the icon, keeping it offline);
   //   inFirstFrame: whether the first run's text box takes the keys in the frame that shows its
@@ -66,268 +139,365 @@ export class RunLife {
   constructor(parts) {
     Object.assign(this, parts);
     this.state = LOADING;
-    this.runs = 0;  // the number of the current run, and of runs so far
-    this.since = 0;  // when the current run began, or ended: a key held since before gives it nothing
-    this.typedAheadText = '';  // typed while a run was ending, for the next
-    this.clickActed = null;  // the button whose click, the last, stopped or started a run
-    this.wasReady = false;
+    this.readiness = 'busy';
+    this.context = {
+      program: null,
+      run: null,  // the current run, until it is over
+      runCount: 0,
+      chain: 0,  // runs in a row started by the last one's unread lines
+      typedAhead: [],  // lines sent while no run took them, for the next
+      since: 0,  // when the current run began, or the last ended
+      end: null,  // how the last run ended: { text, kind, code }
+      unheard: [],  // what the runs in a row wrote that was not heard
+      unused: 0,  // lines typed ahead that no run read, at the last end
+    };
+    this.asked = [];  // what the current state asked for, to cancel as it is left
     this.controls.state(LOADING);
     this.showIdle();
   }
 
-  // An event, taken by the current state or dropped.  A key held since before the current run began
-  // (or, after the end, before it ended) gives nothing, whatever the state that takes it.
+  get runCount() {
+    return this.context.runCount;
+  }
+
+  // An event, taken by the current state's first transition whose guard holds, or dropped.
   send(event) {
-    const method = TRANSITIONS[this.state][event.type];
-    if (method !== undefined) {
-      if (event.type === 'input' && this.isHeldFromBefore(event.input)) event.input.prevent();
-      else this[method](event);
+    if (EVENTS.indexOf(event.type) < 0) throw new Error(`no such event: ${event.type}`);
+    const row = TRANSITIONS[this.state][event.type];
+    const transition = row === undefined ? undefined
+      : [].concat(row).find(({ guard }) => guard === undefined || this.guards[guard].call(this, this.context, event));
+    if (transition !== undefined) {
+      const leaving = transition.target !== undefined && transition.target !== this.state;
+      if (leaving) {
+        for (const cancel of this.asked.splice(0)) cancel();
+        this.state = transition.target;
+        this.controls.state(this.state);
+      }
+      for (const action of transition.actions) this.actions[action].call(this, this.context, event);
     }
     this.showIdle();
   }
 
+  // The readiness region's events.
+  sendReadiness(type, event) {
+    const transition = READINESS[this.readiness][type];
+    if (transition === undefined) return;
+    this.readiness = transition.target;
+    for (const action of transition.actions) this.actions[action].call(this, this.context, event);
+  }
+
   // Whether the page is idle: nothing put off, and the program waiting for input or not running.
   showIdle() {
+    const { run } = this.context;
     const settled = this.state === ENDED || this.state === CANNOT_RUN ||
-      (this.state === RUNNING && this.terminal.programWaits);
+      (this.state === RUNNING && run !== null && run.programWaits);
     this.controls.idle(settled && this.scheduler.idle);
   }
 
-  // Asks for `what` to come back as a tick of the current run: in the frame about to be drawn
-  // ('frame'), once it is drawn ('after frame'), or in a task of its own ('task').
-  later(when, what) {
-    const id = this.runs;
-    const tick = () => this.send({ type: 'tick', id, what });
-    if (when === 'frame') this.scheduler.inFrame(tick);
-    else if (when === 'after frame') this.scheduler.afterFrame(tick);
-    else this.scheduler.afterTask(tick);
+  // Asks for the event `type` to come: in the frame about to be drawn ('frame'), once it is drawn
+  // ('after frame'), or in a task of its own ('task'); cancelled if the state is left first.
+  askFor(when, type) {
+    const come = () => this.send({ type });
+    const ask = { frame: 'inFrame', 'after frame': 'afterFrame', task: 'afterTask' }[when];
+    this.asked.push(this.scheduler[ask](come));
   }
 
-  // The program can be run: the first run starts.
-  begin({ program }) {
-    this.program = program;
-    this.start();
-  }
-
-  // The page cannot run the program, as `text` says: the status says it and takes the focus.
-  refuse({ text }) {
-    this.enter(CANNOT_RUN);
-    this.terminal.stopTaking();
-    this.controls.show(CANNOT_RUN);
-    this.controls.say(text);
-    this.controls.focusStatus();
-    this.later('after frame', 'ready unprompted');
-  }
-
-  // A new run: the first when the program is loaded, the next from "Run again" or a key after the
-  // end.  Its program runs at once, up to its first read.
-  start() {
-    const id = ++this.runs;
-    const first = id === 1;
-    this.enter(RUNNING);
-    this.since = performance.now();
-    if (first) this.controls.show(RUNNING);  // else once the text box has the keys
-    const io = this.terminal.beginRun(id);
-    this.program(io).then((code) => this.send({ type: 'exit', id, code }),
-      (error) => this.send({ type: 'exit', id, error }));
-  }
-
-  // The program waits for input: the status says what for.  At the first wait of a run its prompt
-  // is written, and the text box's name.  The page's first run gives the text box the keys in the
-  // frame that shows the prompt or once it is drawn (inFirstFrame; doc/platforms.md says why), and
-  // is ready a frame later, once the browser has told a screen reader of the focus; a later run
-  // gives them at once, and "Run again" hides a frame later, once the browser has told a screen
-  // reader of the focus: told in one go that the button it has the focus on is gone and that the
-  // text box has it, Orca finds the text box itself first and then does not say it.
-  waited({ id, firstWait, kind }) {
-    if (id !== this.runs) return;
-    const { waitingForNumbers, waitingForEnter, waitingForMore } = this.words;
-    this.controls.say(kind === 'numbers' ? waitingForNumbers : kind === 'enter' ? waitingForEnter : waitingForMore);
-    if (!firstWait) return;
-    if (id === 1) {
-      this.later(this.inFirstFrame ? 'frame' : 'after frame', 'first keys');
-    } else {
-      this.terminal.takeKeys();
-      this.later('after frame', 'show stop');
-    }
-  }
-
-  // What was asked for has come, for the run it was asked for.
-  ticked({ id, what }) {
-    if (id !== this.runs) return;
-    if (what === 'first keys' && this.state === RUNNING) {
-      if (!this.terminal.hasFocus && isNothingFocused()) this.terminal.takeKeys();
-      // Ready (no longer busy) a frame after that: a screen reader that sees a page finish loading
-      // reads it from the top (Orca does) unless the focus is by then in a text field, and told in
-      // the same frame as that the text box has the focus, Orca took the focus from the first and
-      // then did not say it.
-      this.later('after frame', 'ready');
-    } else if (what === 'show stop' && this.state === RUNNING) {
-      this.controls.show(RUNNING);
-    } else if (what === 'ready') {
-      this.becomeReady();
-    } else if (what === 'ready unprompted') {
-      this.becomeReady({ prompted: false });
-    } else if (what === 'ended' && this.state === ENDING) {
-      this.finishEnd();
-    }
-  }
-
-  // The program is done: what it wrote last and not yet heard is heard with how the run ended, from
-  // "Run again", which takes the focus in a task of its own: the key that ended the run (Enter)
-  // would otherwise, in Firefox, go on to press it.
-  exited({ id, code, error }) {
-    if (id !== this.runs) return;
-    this.enter(ENDING);
-    this.since = performance.now();
-    this.end = this.endWords({ code, error, report: this.terminal.errorWritten });
-    const unheard = this.terminal.endRun(this.end);
-    this.controls.say(this.end.text);
-    this.controls.describeAgain(unheard, this.end.text);
-    this.controls.show(ENDED);
-    this.later('task', 'ended');
-  }
-
-  finishEnd() {
-    this.enter(ENDED);
-    this.since = performance.now();
-    this.controls.focusAgain();
-    this.controls.ended(this.end);
-    this.becomeReady();
-    // What was typed while the run was ending starts the next, as its first input.
-    if (this.typedAheadText !== '') {
-      const text = this.typedAheadText;
-      this.typedAheadText = '';
-      this.startWith(text);
-    }
-  }
-
-  // A key, text or a paste while the program loads or runs: it goes to the line being typed, as
-  // line_editor.js says, and, typed where nothing else takes keys (the page itself, a button's
-  // character keys), it goes there as if the terminal had been clicked.
-  typed({ input: event }) {
-    if (event.place === 'page') {
-      const text = this.textOf(event);
-      if (text === null) return;
-      event.prevent();
-      this.terminal.takeKeys();
-      this.terminal.perform({ kind: 'insert', text });
-      return;
-    }
-    const action = actionFor(event, { place: event.place, accepting: true });
+  // A key, text or a paste as line_editor.js says it, where the program takes input (loading,
+  // running, ending): the line being typed is edited, what it sends goes to the run (or, where no
+  // run takes it yet, waits for the next), Ctrl+C interrupts; typed where nothing else takes keys
+  // (the page itself, a button's character keys), it goes there as if the terminal had been
+  // clicked.
+  editLine(event, accepting = true) {
+    const { place } = event;
+    const action = actionFor(event, { place, accepting });
     if (action.kind === 'native') return;
-    event.prevent();
-    if (action.kind === 'interrupt') this.interrupt();
-    else if (action.kind !== 'ignore') this.terminal.perform(action);
+    // The Enter pressed on a dead key's pending accent is the browser's to put the accent in with;
+    // the line goes once it has (terminal.js).
+    if (!action.afterComposition) event.prevent();
+    if (action.kind === 'ignore') return;
+    if (action.kind === 'interrupt') return this.actions.interrupt.call(this, this.context, event);
+    if (place !== 'textBox' && action.kind === 'insert') this.terminal.takeKeys();
+    this.deliver(this.terminal.perform(action));
   }
 
-  // Typed in the moment a run is ending: kept for the next run.
-  typedAhead({ input: event }) {
-    const text = this.textOf(event);
-    if (text === null) return;
-    event.prevent();
-    this.typedAheadText += text;
+  // Lines sent: the run's, where one takes input, else typed ahead for the next.
+  deliver(lines) {
+    if (lines.length === 0) return;
+    const { run, typedAhead } = this.context;
+    if (run !== null) run.send(lines);
+    else for (const line of lines) typedAhead.push(line);
+    this.showTypedAhead();
   }
 
-  // After a run has ended: what is typed (a character, a paste) starts the next run and is its first
-  // input, but Space and Enter on a button, which press it; the screen still scrolls.
-  typedAfterEnd({ input: event }) {
-    const text = this.textOf(event);
-    if (text !== null) {
-      event.prevent();
-      this.startWith(text);
-      return;
+  // What was sent and no program has begun to read shows after the last prompt, before the line being
+  // typed, until a read takes it (terminal.js); its first TYPED_AHEAD_SHOWN characters, where it is
+  // more.
+  showTypedAhead() {
+    const { run, typedAhead } = this.context;
+    const taken = run === null ? { texts: [], more: false } : run.untaken(TYPED_AHEAD_SHOWN);
+    let shown = taken.texts.join('');
+    let more = taken.more;
+    for (let at = 0; !more && at < typedAhead.length; at++) {
+      if (shown.length >= TYPED_AHEAD_SHOWN) more = true;
+      else shown += typedAhead[at];
     }
-    const action = actionFor(event, { place: event.place === 'page' ? 'textBox' : event.place, accepting: false });
-    if (action.kind === 'scroll') {
-      event.prevent();
-      this.terminal.perform(action);
-    }
+    this.terminal.showTypedAhead(more ? `${shown}\u2026\n` : shown);
   }
 
-  // The characters an event puts in: a key's own character, or a paste's text; null for anything
-  // else, and for the keys that press a button.
-  textOf(event) {
-    if (event.type === 'paste') return typeof event.text === 'string' && event.text !== '' ? event.text : null;
-    if (!isCharacter(event)) return null;
-    if (event.onControl && event.key === ' ') return null;
-    return event.key;
-  }
-
-  startWith(text) {
-    this.start();
-    if (this.state !== RUNNING) return;  // the program ended before its first read
-    this.terminal.takeKeys();
-    this.terminal.perform({ kind: 'insert', text });
-  }
-
-  // A repeat of a key pressed before the current run began (or, after the end, before it ended), or
-  // pressed where the page did not see it.  A browser's clock may count whole milliseconds only
-  // (Firefox): a key pressed in the millisecond the run began is the key that began it.
-  isHeldFromBefore(event) {
-    return event.type === 'keydown' && event.repeat && (event.pressedAt === null || event.pressedAt <= this.since);
-  }
-
-  // A click or tap on the terminal while the program takes input gives the text box the keys, where
-  // the screen is scrolled to, unless it selected text to copy.
-  clicked({ onTerminal, selecting }) {
-    if (onTerminal && !selecting) this.terminal.takeKeys({ preventScroll: true });
-  }
-
-  // Stop: the run is interrupted, as by Ctrl+C.  The second click of a double click whose first
-  // click started this run from "Run again" is not one: Stop stands where "Run again" stood; the
-  // keys go back to the text box.
-  stopPressed({ detail }) {
-    const follows = detail > 1 && this.clickActed === 'again';
-    this.clickActed = null;
-    if (follows) {
-      this.terminal.takeKeys({ preventScroll: true });
-      return;
-    }
-    this.interrupt();
-    if (detail > 0) this.clickActed = 'stop';
-  }
-
-  // "Run again": a new run.  The second click of a double click whose first click stopped the last
-  // run is not one ("Run again" stands where Stop stood).
-  againPressed({ detail }) {
-    const follows = detail > 1 && this.clickActed === 'stop';
-    this.clickActed = null;
-    if (follows) return;
-    this.start();
-    if (detail > 0) this.clickActed = 'again';
-  }
-
-  interrupt() {
-    this.terminal.interrupt();
+  // A new run, its lines those typed ahead; its program runs at once, up to its first read.
+  begin() {
+    const context = this.context;
+    const id = ++context.runCount;
+    context.since = performance.now();
+    const texts = context.typedAhead;
+    context.typedAhead = [];
+    const view = this.terminal.beginRun(id);
+    const run = new Run(id, {
+      texts,
+      view: {
+        write: view.write,
+        echo: (text) => {
+          view.echo(text);
+          this.showTypedAhead();
+        },
+      },
+      onWait: (details) => this.send({ type: 'wait', ...details }),
+      onExit: (outcome) => this.send({ type: 'exit', ...outcome }),
+    });
+    context.run = run;
+    if (id === 1) this.controls.show(RUNNING);  // else once the text box has the keys
+    this.showTypedAhead();
+    run.start(context.program);
   }
 
   // How a run ended, in the page's words, and as the tests read it: { text, kind, code }.  A failure
   // is told by what its report names: the program could not read a number, or a number was too
   // large for it (an overflow, or an invalid operation on infinity read as a number).
-  endWords({ code, error, report = '' }) {
+  endWords({ code, error }, report) {
+    const words = this.words;
     if (error === undefined) {
-      if (code === 0) return { text: this.words.done, kind: 'done', code };
-      return { text: this.words[failureWords(report)], kind: 'failed', code };
+      if (code === 0) return { text: words.done, kind: 'done', code };
+      return { text: words[failureWords(report)], kind: 'failed', code };
     }
-    if (error && error.reason === INTERRUPTED) return { text: this.words.interrupted, kind: 'interrupted', code: null };
-    return { text: this.words.broke(error), kind: 'broke', code: null };
-  }
-
-  enter(state) {
-    this.state = state;
-    this.controls.state(state);
-  }
-
-  // The page is ready, once: no longer busy, and, where a run has shown its prompt or ended, what
-  // waited for that.
-  becomeReady({ prompted = true } = {}) {
-    if (this.wasReady) return;
-    this.wasReady = true;
-    this.ready();
-    if (prompted) this.afterPrompt();
+    if (error && error.reason === INTERRUPTED) return { text: words.interrupted, kind: 'interrupted', code: null };
+    return { text: words.broke(error), kind: 'broke', code: null };
   }
 }
+
+// The guards: what each transition asks of the context and the event.
+RunLife.prototype.guards = {
+  // A repeat of a key pressed before the current run began (or, after the end, before it ended), or
+  // pressed where the page did not see it.  A browser's clock may count whole milliseconds only
+  // (Firefox): a key pressed in the millisecond the run began is the key that began it.
+  heldFromBefore: (context, { input }) => input.type === 'keydown' && input.repeat &&
+    (input.pressedAt === null || input.pressedAt <= context.since),
+  firstPromptOfPage: (context, { firstWait }) => firstWait && context.runCount === 1,
+  firstPrompt: (context, { firstWait }) => firstWait,
+  refusedByPolicy: (context, { error }) => error !== undefined && refusedByPolicy(error),
+  // A click the browser counts as the second (or third) of a double (or triple) click: it is part of
+  // the first, which acted, whatever button it lands on.
+  repeatedClick: (context, { detail }) => detail >= 2,
+  // Lines the last run did not read, or a line being typed: the next run takes them, up to
+  // RUNS_IN_A_ROW runs in a row.
+  continuesInARow(context) {
+    return this.hasTypedAhead() && context.chain < RUNS_IN_A_ROW - 1;
+  },
+  typedAheadBeyondRow(context) {
+    return this.hasTypedAhead();
+  },
+  // After the end: a key that types or sends, a paste, where it would go to the line, starts the
+  // next run (Space and Enter on a button press it instead).
+  startsARun(context, { input }) {
+    if (input.type === 'paste') return typeof input.text === 'string' && input.text !== '';
+    if (input.onControl) return isCharacterKey(input) && input.key !== ' ';
+    return isCharacterKey(input) || (input.type === 'keydown' && input.key === 'Enter' && !input.composing);
+  },
+  scrolls(context, { input }) {
+    const place = input.place === 'page' ? 'textBox' : input.place;
+    return actionFor(input, { place, accepting: false }).kind === 'scroll';
+  },
+};
+
+RunLife.prototype.hasTypedAhead = function hasTypedAhead() {
+  return this.context.typedAhead.length > 0 || this.terminal.lineValue !== '';
+};
+
+// The actions: what a transition does, in order.
+RunLife.prototype.actions = {
+  drop(context, { input }) {
+    input.prevent();
+  },
+  keepProgram(context, { program }) {
+    context.program = program;
+  },
+  // A run the page starts: the first when the program is loaded, the next from "Run again" or a key
+  // after the end.
+  startRun(context) {
+    context.chain = 0;
+    context.unheard = [];
+    this.begin();
+  },
+  // The next run in a row, started by what the last one did not read: Stop shows at once, for its
+  // program may read all it needs without waiting.
+  startNextInARow(context) {
+    context.chain++;
+    this.begin();
+    this.controls.show(RUNNING);
+    this.terminal.takeKeys();
+  },
+  // What began a run from the end (a key, a paste) is its first input; Enter alone only began it.
+  editNewRun(context, { input }) {
+    input.prevent();
+    this.terminal.takeKeys();
+    if (input.type === 'keydown' && input.key === 'Enter') return;
+    const text = input.type === 'paste' ? input.text : input.key;
+    this.deliver(this.terminal.perform({ kind: 'insert', text }));
+  },
+  edit(context, { input }) {
+    this.editLine(input, this.state !== ENDED);
+  },
+  // While a run ends its text box takes nothing itself: what is typed there goes into the line as
+  // it would from the page, Enter and Backspace too, for the next run.
+  editTypedAhead(context, { input }) {
+    this.editLine(input.place === 'textBox' ? { ...input, place: 'page', onControl: false } : input);
+  },
+  // The second click of a double click that landed on Stop (the first started the run from "Run
+  // again", which Stop took the place of) gives the keys back to the text box.
+  giveKeysBack() {
+    this.terminal.takeKeys({ preventScroll: true });
+  },
+  giveKeysOnTerminal(context, { onTerminal, selecting }) {
+    if (onTerminal && !selecting) this.terminal.takeKeys({ preventScroll: true });
+  },
+  // The program waits for input: the status says what for, and what it wrote since it was last heard
+  // is heard (terminal.js).
+  sayWaiting(context, { firstWait, kind }) {
+    const { waitingForNumbers, waitingForEnter, waitingForMore } = this.words;
+    this.controls.say(kind === 'numbers' ? waitingForNumbers : kind === 'enter' ? waitingForEnter : waitingForMore);
+    this.terminal.programWaits({ firstWait, kind });
+  },
+  // The page's first run gives the text box the keys in the frame that shows the prompt or once it
+  // is drawn (inFirstFrame; doc/platforms.md says why), and is ready a frame later, once the browser
+  // has told a screen reader of the focus.
+  askPromptFrame() {
+    this.askFor(this.inFirstFrame ? 'frame' : 'after frame', 'prompt-frame');
+  },
+  // A later run gives the keys at once, and Stop shows a frame later, once the browser has told a
+  // screen reader of the focus: told in one go that the button it has the focus on is gone and that
+  // the text box has it, Orca finds the text box itself first and then does not say it.
+  takeKeys() {
+    this.terminal.takeKeys();
+  },
+  askStopFrame() {
+    this.askFor('after frame', 'stop-frame');
+  },
+  showRunning() {
+    this.controls.show(RUNNING);
+  },
+  // The first prompt is drawn: the text box takes the keys, unless a control the reader chose has
+  // them.  Ready (no longer busy) a frame after that: a screen reader that sees a page finish
+  // loading reads it from the top (Orca does) unless the focus is by then in a text field, and told
+  // in the same frame as that the text box has the focus, Orca took the focus from the first and
+  // then did not say it.
+  takeKeysWhereNothingHasThem() {
+    if (!this.terminal.hasFocus && isNothingFocused()) this.terminal.takeKeys();
+  },
+  askReadyFrame() {
+    this.askFor('after frame', 'ready-frame');
+  },
+  becomeReady() {
+    this.sendReadiness('ready', { prompted: true });
+  },
+  becomeReadyUnprompted() {
+    this.sendReadiness('ready', { prompted: false });
+  },
+  // Ready: no longer busy, and, where a run has shown its prompt or ended, what waited for that.
+  announceReady(context, { prompted }) {
+    this.ready();
+    if (prompted) this.afterPrompt();
+  },
+  // Stop, or Ctrl+C: the run is interrupted, as a terminal's Ctrl+C: the screen shows what was typed
+  // and "^C", and what was typed ahead goes, shown as not used.
+  interrupt(context) {
+    const { run } = context;
+    if (run === null || run.over) return;
+    this.terminal.interrupted();
+    this.showUnused(run.interrupt().concat(context.typedAhead.splice(0)));
+    this.showTypedAhead();
+  },
+  // The program is done: the run is over, what it did not read is typed ahead for the next, and the
+  // status says how it ended; what it wrote and was not heard is kept, with that of the runs before
+  // it in a row.
+  closeRun(context, outcome) {
+    const { run } = context;
+    context.typedAhead = run.finish().concat(context.typedAhead);
+    context.run = null;
+    context.since = performance.now();
+    context.end = this.endWords(outcome, run.errorWritten);
+    context.unheard.push(this.terminal.runOver(context.end));
+  },
+  // How the run ended, and how many lines typed ahead were not used, in the status and in what "Run
+  // again" is heard with, as the run ends: a description that changes as the button takes the focus
+  // is heard twice (Chromium).  What the runs in a row before it left unheard is heard with it.
+  sayEnd(context) {
+    const text = context.unused > 0 ? [context.end.text, this.words.unused(context.unused)] : context.end.text;
+    this.controls.say(text);
+    this.controls.describeAgain(this.terminal.heardOfRuns(context.unheard), text);
+  },
+  // The last of RUNS_IN_A_ROW runs in a row has ended: what is left typed ahead is not used.
+  leaveUnusedBeyondRow(context) {
+    if (context.chain >= RUNS_IN_A_ROW - 1 && this.hasTypedAhead()) this.actions.leaveUnused.call(this, context);
+  },
+  // The text box takes nothing more, and "Run again" shows, a task before it takes the focus.
+  closeInput() {
+    this.terminal.closeInput();
+  },
+  showEnded() {
+    this.controls.show(ENDED);
+  },
+  askEndTask() {
+    this.askFor('task', 'end-task');
+  },
+  // The run ends whole: "Run again" takes the focus in a task of its own (the key that ended the run,
+  // Enter, would otherwise, in Firefox, go on to press it), and is heard with how it ended.
+  finishEnd(context) {
+    context.unheard = [];
+    context.unused = 0;
+    this.controls.focusAgain();
+    this.controls.markEnd(context.end);
+    this.sendReadiness('ready', { prompted: true });
+  },
+  // Beyond RUNS_IN_A_ROW: what is left of what was typed ahead is shown as not used.
+  leaveUnused(context) {
+    const line = this.terminal.takeLine();
+    this.showUnused(context.typedAhead.splice(0).concat(line === '' ? [] : [line]));
+    this.showTypedAhead();
+  },
+  // Whatever goes on stops, and the page cannot run the program, as `text` says: the status says it
+  // and takes the focus.
+  abandonRun(context) {
+    if (context.run !== null) context.run.finish();
+    context.run = null;
+  },
+  refuse(context, { text }) {
+    this.controls.show(CANNOT_RUN);
+    this.terminal.closeInput();
+    this.controls.say(text);
+    this.controls.focusStatus();
+    this.askFor('after frame', 'ready-frame');
+  },
+  refuseWebAssembly(context) {
+    this.actions.refuse.call(this, context, { text: this.words.wasmRefused });
+  },
+};
+
+// Lines typed ahead that no run will read: on the screen as not used, counted for the status.
+RunLife.prototype.showUnused = function showUnused(texts) {
+  const text = texts.join('');
+  if (text === '') return;
+  this.context.unused += Math.max(1, (text.match(/\n/g) || []).length + (text.endsWith('\n') ? 0 : 1));
+  this.terminal.showUnused(text);
+};
 
 // Whether the focus is nowhere in particular: the page as loaded, not a control the reader chose.
 function isNothingFocused() {

@@ -45,6 +45,14 @@ export class Scheduler {
     }, then);
   }
 
+  // `then` in a task `ms` milliseconds from now.
+  after(ms, then) {
+    return this.hold((done) => {
+      const timer = setTimeout(done, ms);
+      return () => clearTimeout(timer);
+    }, then);
+  }
+
   // `then` in a task once the next frame has been drawn.
   afterFrame(then) {
     let cancelTask = null;

@@ -27,8 +27,9 @@ const lineEnds = (text, from = 0, to = text.length) => {
 
 export class Screen {
   // elements: { screen, log, line }: the scrolling screen, the log in it and the line being typed
-  // after it.  options: { errorLabel, earlierRun, language, scheduler, onFrame }: what a screen
-  // reader hears before standard error and at the start of an earlier run, in the page's
+  // after it.  options: { errorLabel, earlierRun, unusedLabel, language, scheduler, onFrame }: what
+  // a screen reader hears before standard error, at the start of an earlier run and before lines
+  // typed ahead that no run read, in the page's
   // `language`; what puts work off to a frame (scheduler.js); and onFrame(), called in each frame
   // that changed the screen, once it is laid out and scrolled.
   constructor(elements, options) {
@@ -42,6 +43,7 @@ export class Screen {
     this.endScrolledTo = 0;  // where the screen was last scrolled to its end
     this.lineValue = null;  // the line shown, and its caret
     this.lineCaret = 0;
+    this.typedAhead = '';  // what was sent and not yet taken, shown before the line
     // Scrolled back from where it was taken to its end, the screen stays where it is put; scrolled to
     // its end again, it follows it.  (The event for the page's own scrolling may come once the
     // screen has changed size: then it is where it was put, and still follows.)
@@ -131,14 +133,39 @@ export class Screen {
     this.append('interrupt', `${typed}^C\n`);
   }
 
+  // Lines typed ahead that no run read: shown as they were typed, dimmed, after a label a screen
+  // reader reads ("Not used: "), on a line of their own.
+  unused(text) {
+    const run = this.current();
+    const tail = run.element.textContent.slice(-1);
+    this.append('unused', `${tail === '' || tail === '\n' ? '' : '\n'}${text}${text.endsWith('\n') ? '' : '\n'}`);
+  }
+
+  // Lines sent that no program has begun to read: before the line being typed, dimmed, until a read
+  // takes them and they show where it did.
+  showTypedAhead(text) {
+    if (text === this.typedAhead) return;
+    this.typedAhead = text;
+    this.lineValue = null;
+    this.showLine(this.shownValue, this.shownCaret);
+  }
+
   // The line being typed, `value`, with the cursor before the character at `caret`; the screen
   // shows its end when the line changed (a key that only scrolled it leaves it where it is).
   showLine(value, caret) {
     if (value === this.lineValue && caret === this.lineCaret) return;
     this.lineValue = value;
     this.lineCaret = caret;
+    this.shownValue = value;
+    this.shownCaret = caret;
     const line = this.line;
     empty(line);
+    if (this.typedAhead !== '') {
+      const ahead = document.createElement('span');
+      ahead.className = 'typed-ahead';
+      ahead.textContent = this.typedAhead;
+      line.appendChild(ahead);
+    }
     const width = caret < value.length && isHighSurrogate(value.charCodeAt(caret)) ? 2 : 1;
     const under = value.slice(caret, caret + width);
     if (caret > 0) line.appendChild(document.createTextNode(value.slice(0, caret)));
@@ -195,8 +222,9 @@ export class Screen {
       span = document.createElement('span');
       span.dataset.kind = kind;
       span.className = kind;
-      if (kind === 'stderr') {
-        span.appendChild(wordsSpan(this.options.errorLabel, this.options.language, 'label stream-label'));
+      if (kind === 'stderr' || kind === 'unused') {
+        const label = kind === 'stderr' ? this.options.errorLabel : this.options.unusedLabel;
+        span.appendChild(wordsSpan(label, this.options.language, 'label stream-label'));
       }
       run.element.appendChild(span);
     }

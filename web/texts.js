@@ -25,6 +25,10 @@ const english = {
   broke: (error) => `rovnice stopped: ${error}`,
   errorOutput: 'Error output: ',
   earlierRun: 'Earlier run: ',
+  notUsed: 'Not used: ',
+  unused: (count) => `${count === 1 ? 'One line' : `${count} lines`} you typed or pasted ahead ${count === 1 ? 'was' : 'were'} ` +
+    `not used: ${count === 1 ? 'it is' : 'they are'} on the screen.`,
+  runsInARow: (count) => `${count} equations, one after another. The last one: `,
   noWebAssembly:
     'This browser cannot run rovnice: it has no WebAssembly, or WebAssembly is turned off (on an ' +
     'iPhone or iPad, Lockdown Mode turns it off).',
@@ -95,6 +99,11 @@ const czech = {
   again: 'Znovu',
   errorOutput: 'Chybový výstup: ',
   earlierRun: 'Předchozí běh: ',
+  notUsed: 'Nepoužito: ',
+  unused: (count) => (count === 1 ? 'Jeden řádek napsaný nebo vložený dopředu nebyl použit: je na obrazovce.'
+    : count < 5 ? `${count} řádky napsané nebo vložené dopředu nebyly použity: jsou na obrazovce.`
+      : `${count} řádků napsaných nebo vložených dopředu nebylo použito: jsou na obrazovce.`),
+  runsInARow: (count) => `${count} ${count < 5 ? 'rovnice' : 'rovnic'} jedna po druhé. Poslední: `,
   noWebAssembly:
     'Tento prohlížeč nemůže program rovnice spustit: nemá WebAssembly, nebo je WebAssembly vypnuté ' +
     '(na iPhonu a iPadu ho vypíná režim blokování).',

@@ -88,8 +88,9 @@ const moments = {
     await press(page, '3 4\n\n');
     assert.equal(await waitForExit(page), 0);
   },
+  // Dialogues pasted one after another, their lines read in pairs, until the last run's end.
   'with the screen overflowing': async (page) => {
-    await paste(page, `3 4\n${'1 2 3 4 5 6 7 8 9\n'.repeat(40)}`);
+    await paste(page, `3 4\n${'1 2 3 4 5 6 7 8 9\n'.repeat(41)}`);
     assert.equal(await waitForExit(page), 0);
   },
 };
@@ -597,7 +598,7 @@ if (chromium) {
 
   test('printed, the dialogue is dark on white, whole', limited, async () => {
     const page = await openPage({ scheme: 'dark' });
-    await paste(page, `3 4\n${'1 2\n'.repeat(30)}`);
+    await paste(page, `3 4\n${'1 2\n'.repeat(31)}`);
     await waitForExit(page);
     await page.raw.emulateMediaType('print');
     const printed = await page.evaluate(() => {

@@ -15,6 +15,8 @@ const paste = (text) => ({ type: 'paste', text });
 const typing = { place: 'textBox', accepting: true };
 const ended = { place: 'textBox', accepting: false };
 const onScreen = { place: 'screen', accepting: true };
+const onPage = { place: 'page', accepting: true };
+const onButton = (event) => ({ ...event, onControl: true });
 
 const NATIVE = { kind: 'native' };
 const IGNORE = { kind: 'ignore' };
@@ -49,6 +51,14 @@ const actions = [
   // phone's Return, a keydown of Enter with the keyCode 229 and no composition ended, is Enter.
   ['an input method\'s Enter is its own', key('Enter', { composing: true }), typing, NATIVE],
   ['an input method\'s Enter on the screen is its own', key('Enter', { composing: true }), onScreen, NATIVE],
+  // A dead key's pending accent (´ on a Czech keyboard) keeps no Enter: the line goes once the accent
+  // is in it.
+  ['Enter on a dead key\'s pending accent sends the line, after it', key('Enter', { composing: true, deadKey: true }),
+    typing, { kind: 'enter', afterComposition: true }],
+  // Ctrl+A in the terminal selects the screen; on the page, the page (the browser's).
+  ['Ctrl+A in the text box selects the screen', ctrl('a', 'KeyA'), typing, { kind: 'select-screen' }],
+  ['Ctrl+A on the screen selects it', ctrl('a', 'KeyA'), onScreen, { kind: 'select-screen' }],
+  ['Ctrl+A on the page is the browser\'s', ctrl('a', 'KeyA'), onPage, NATIVE],
   // A key held down since before the terminal had the focus (Enter held on "Run again") types
   // nothing when it repeats.
   ['pasted text goes in as typed', paste('1\n2'), typing, { kind: 'insert', text: '1\n2' }],
@@ -82,6 +92,27 @@ const actions = [
   ['Backspace on the screen takes back a character', key('Backspace'), onScreen,
     { kind: 'to-line', then: { kind: 'insert', text: String.fromCharCode(0x7f) } }],
   ['Tab on the screen moves the focus', key('Tab'), onScreen, NATIVE],
+  // Typed where nothing takes keys (the heading clicked, a button), the keys that edit, send or
+  // interrupt go to the line as characters do; a button keeps its Space and Enter.
+  ['a character on the page goes to the line', key('5'), onPage, { kind: 'to-line', then: { kind: 'insert', text: '5' } }],
+  ['Enter on the page sends the line', key('Enter'), onPage, { kind: 'to-line', then: ENTER }],
+  ['Backspace on the page takes back a character', key('Backspace'), onPage,
+    { kind: 'to-line', then: { kind: 'insert', text: String.fromCharCode(0x7f) } }],
+  ['Delete on the page', key('Delete'), onPage, { kind: 'to-line', then: { kind: 'delete-forward' } }],
+  ['ArrowLeft on the page moves the line\'s caret', key('ArrowLeft'), onPage,
+    { kind: 'to-line', then: { kind: 'caret', to: 'left' } }],
+  ['End on the page', key('End'), onPage, { kind: 'to-line', then: { kind: 'caret', to: 'end' } }],
+  ['Ctrl+D on the page ends the input', ctrl('d', 'KeyD'), onPage, { kind: 'to-line', then: END }],
+  ['Ctrl+C on the page interrupts', ctrl('c', 'KeyC'), onPage, INTERRUPT],
+  ['Ctrl+C on the page with text selected copies it', ctrl('c', 'KeyC', { selected: true }), onPage, NATIVE],
+  ['a paste on the page goes in as typed', paste('3 4\n'), onPage, { kind: 'insert', text: '3 4\n' }],
+  ['Space on a button presses it', onButton(key(' ')), onPage, NATIVE],
+  ['Enter on a button presses it', onButton(key('Enter')), onPage, NATIVE],
+  ['a character on a button goes to the line', onButton(key('7')), onPage,
+    { kind: 'to-line', then: { kind: 'insert', text: '7' } }],
+  ['Backspace on a button goes to the line', onButton(key('Backspace')), onPage,
+    { kind: 'to-line', then: { kind: 'insert', text: String.fromCharCode(0x7f) } }],
+  ['Tab on the page moves the focus', key('Tab'), onPage, NATIVE],
   ['a character on the screen after the end is the browser\'s', key('3'), { place: 'screen', accepting: false },
     NATIVE],
   // Once the program has ended, nothing typed goes anywhere; scrolling still works.
@@ -147,7 +178,7 @@ async function reads(lines, count, limit = 128) {
 
 test('one line a read, however many were sent ahead', async () => {
   const lines = new SentLines();
-  ['1\n', '2\n', ''].forEach((line) => lines.send(line));
+  lines.push(['1\n', '2\n', '']);
   assert.deepEqual(await reads(lines, 3), ['1\n', '2\n', '']);
 });
 
@@ -158,17 +189,16 @@ test('a read waits for a line to be sent', async () => {
   const pending = lines.read(128).then((bytes) => (got = decode(bytes)));
   await Promise.resolve();
   assert.equal(got, null);
-  lines.send('12\n');
+  lines.push(['12\n']);
   await pending;
   assert.equal(got, '12\n');
-  lines.send('3\n');
+  lines.push(['3\n']);
   assert.ok(lines.hasLine, 'a line sent ahead waits for the next read');
 });
 
 test('a line longer than a read is taken in parts, in order, as UTF-8', async () => {
   const lines = new SentLines();
-  lines.send('abcdefg\n');
-  lines.send('\u010d\n');
+  lines.push(['abcdefg\n', '\u010d\n']);
   assert.deepEqual(await reads(lines, 4, 3), ['abc', 'def', 'g\n', '\u010d\n']);
 });
 
@@ -178,16 +208,25 @@ test('closed, the queue ends the read that waits and every later one, and takes 
   const reason = new Error('interrupted');
   lines.close(reason);
   await assert.rejects(waiting, (error) => error === reason);
-  lines.send('3\n');
+  lines.push(['3\n']);
   assert.ok(!lines.hasLine);
   await assert.rejects(lines.read(128), (error) => error === reason);
 });
 
-test('closed, what was sent and not read is dropped', async () => {
-  const lines = new SentLines();
-  lines.send('1\n');
-  lines.close(new Error('ended'));
+// What a run did not read is the next run's, as a terminal's type-ahead is the next program's: the
+// queue hands it back as it closes, a line a read had begun to take its rest, and each line is
+// shown as a read first takes from it.
+test('closed, what was sent and not read is handed back, for the next run', async () => {
+  const taken = [];
+  const lines = new SentLines({ texts: ['0\n'], onTaken: (text) => taken.push(text) });
+  lines.push(['abcdef\n', '1\n', '2\n']);
+  assert.deepEqual(await reads(lines, 2, 3), ['0\n', 'abc']);
+  assert.deepEqual(taken, ['0\n', 'abcdef\n']);
+  assert.deepEqual(lines.untaken(100), { texts: ['1\n', '2\n'], more: false });
+  assert.deepEqual(lines.untaken(1), { texts: ['1\n'], more: true });
+  assert.deepEqual(lines.close(new Error('ended')), ['def\n', '1\n', '2\n']);
   assert.ok(!lines.hasLine);
+  assert.deepEqual(lines.close(new Error('again')), []);
 });
 
 test('one read at a time', async () => {

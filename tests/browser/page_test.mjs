@@ -112,8 +112,9 @@ const dialogues = [
       { keys: '1\n', shown: 'Zadej a,b: 3,4\n1\n{report}' }] },
   { name: 'a number too large is reported at once', input: '1e400 2\n', code: 1, steps: [
     { keys: '1e400 2\n', shown: 'Zadej a,b: 1e400 2\n{report}' }] },
+  // Each line pasted shows where the program reads it, as a terminal's type-ahead does.
   { name: 'input pasted in one piece, several lines', input: '2 -4\n\n', code: 0, steps: [
-    { pasted: '2 -4\r\n\r\n', shown: 'Zadej a,b: 2 -4\n\nx =   2.00\n' }] },
+    { pasted: '2 -4\r\n\r\n', shown: 'Zadej a,b: 2 -4\nx =   2.00\n\n' }] },
   { name: 'Ctrl+D at the prompt ends the input', input: '', code: 0, steps: [
     { keys: '\x04', shown: 'Zadej a,b: Nekonecne mnoho reseni\n' }] },
   { name: 'Ctrl+D sends a line without its end, then ends the input', input: '5 10', code: 0,
@@ -440,20 +441,57 @@ test('keys typed on the screen, after scrolling it, go to the line, Enter too', 
   await page.close();
 });
 
-// A megabyte pasted at the prompt: the page takes it without a freeze of a second or more, the
-// program reads the two lines it needs, and the rest is dropped when it ends.
-test('a paste of 1 MB is taken at once, and what the program does not read is dropped', limited, async () => {
+// Dialogues pasted at the prompt, as a terminal's type-ahead: what a run does not read is the next
+// run's, each line shown where its run reads it, and two dialogues give two runs, two answers.
+test('two dialogues pasted at once give two runs, each line where its run reads it', limited, async () => {
   const page = await openPage();
   await waitForPrompt(page);
-  const filler = `${'9'.repeat(99)}\n`;
-  const held = await paste(page, `3 4\n\n${filler.repeat(Math.ceil((1 << 20) / filler.length))}`);
+  await paste(page, '3 4\n\n5 6\n\n');
+  await waitUntil(page, 'the second run to end', () =>
+    document.querySelectorAll('#log .run').length === 2 && document.getElementById('status').dataset.end !== undefined);
+  const seen = await screen(page);
+  assert.equal(seen.all, `${PROMPT}3 4\n${reference('3 4\n\n').stdout.slice(PROMPT.length)}\n` +
+    `${PROMPT}5 6\n${reference('5 6\n\n').stdout.slice(PROMPT.length)}\n`);
+  assert.deepEqual(await controls(page), { status: said.done, stop: false, again: true, focus: 'again', busy: false });
+  await page.close();
+});
+
+// A megabyte of dialogues pasted at the prompt: the page takes it without a freeze of a second or
+// more, answers the first at once, runs RUNS_IN_A_ROW of them one after another, each frame drawn
+// soon after the last, and shows the rest as not used, the status saying how many lines.
+test('a paste of 1 MiB of dialogues runs 100 of them and shows the rest as not used', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  const lines = (1 << 20) / 4;
+  await page.evaluate(() => {
+    // The longest time between two frames from the paste on, and when the first answer showed.
+    window.measured = { gap: 0, firstAnswer: null, started: performance.now() };
+    let last = performance.now();
+    const watch = (now) => {
+      window.measured.gap = Math.max(window.measured.gap, now - last);
+      last = now;
+      if (window.measured.firstAnswer === null && document.getElementById('log').textContent.includes('x =')) {
+        window.measured.firstAnswer = now - window.measured.started;
+      }
+      if (document.getElementById('status').dataset.end === undefined) requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  });
+  const held = await paste(page, '3 4\n'.repeat(lines));
   assert.ok(held < 1000, `the paste held the page for ${Math.round(held)} ms`);
-  assert.equal(await waitForExit(page), 0);
-  // The screen keeps the end of what was shown, as a terminal's scrollback does: the echo of the
-  // paste, then the answer.
-  const { text, stdout } = await screen(page);
-  assert.ok(text.endsWith(`${filler}x =  -1.33\n`), `the screen ends with ${text.slice(-200)}`);
-  assert.ok(reference('3 4\n\n').stdout.endsWith(stdout), `standard output: ${stdout}`);
+  await waitUntil(page, 'the hundredth run to end', () => document.getElementById('status').dataset.end !== undefined,
+    [], 20_000);
+  const measured = await page.evaluate(() => window.measured);
+  assert.ok(measured.firstAnswer !== null && measured.firstAnswer < 1000, `the first answer: ${measured.firstAnswer} ms`);
+  assert.ok(measured.gap < 1000, `the page drew no frame for ${Math.round(measured.gap)} ms`);
+  const seen = await page.evaluate(() => ({
+    last: Number([...document.querySelectorAll('#log .run')].pop().dataset.run),
+    status: document.getElementById('status').textContent,
+    unused: [...document.querySelectorAll('#log [data-kind=unused]')].map((span) => span.textContent).join(''),
+  }));
+  assert.equal(seen.last, 100, 'the runs in a row');
+  assert.equal(seen.status, `${said.done} ${said.unused(lines - 200)}`);
+  assert.ok(seen.unused.endsWith('3 4\n3 4\n'), `the lines not used: …${seen.unused.slice(-40)}`);
   // Nothing of the paste reaches the next run.
   await page.press('Enter');
   await waitForPrompt(page);
@@ -550,7 +588,8 @@ for (const [where, url] of [['served', () => servedUrl], ['from the disk', () =>
 test('the screen, once it overflows, scrolls from the keyboard', limited, async () => {
   const page = await openPage();
   await waitForPrompt(page);
-  await paste(page, `3 4\n\n${'scrolled\n'.repeat(160)}`);
+  // The last line, which the program reads and drops, long enough to fill many screens.
+  await paste(page, `3 4\n${'scrolled '.repeat(1600)}\n`);
   assert.equal(await waitForExit(page), 0);
   const position = () => page.evaluate(() => {
     const element = document.getElementById('screen');
@@ -624,11 +663,12 @@ if (puppeteerDriven) {
     });
     await page.goto(servedUrl);
     await waitUntil(page, 'the text box to have the focus', () => document.activeElement.id === 'text-box');
+    // Shown as typed ahead until the program reads them, then each after its prompt.
     await press(page, '3 4\n\n');
     await waitForScreen(page, '3 4\n\n');
     await page.evaluate(() => window.letProgramGo());
     assert.equal(await waitForExit(page), 0);
-    assert.equal((await screen(page)).text, '3 4\n\nZadej a,b: x =  -1.33\n');
+    assert.equal((await screen(page)).text, 'Zadej a,b: 3 4\nx =  -1.33\n\n');
     await page.close();
   });
 

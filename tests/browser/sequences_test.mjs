@@ -25,7 +25,7 @@ import {
   PROMPT, TEST_LIMIT_MS, centreOf, nextFrame, paste, readPage, referenceRun, shownWords, waitForIdle, waitForPrompt,
   waitUntil,
 } from './page_driving.mjs';
-import { failureWords } from '../../web/run_life.js';
+import { RUNS_IN_A_ROW, failureWords } from '../../web/run_life.js';
 
 // The page's English words as the status shows them and a screen reader hears them.
 const said = shownWords('en');
@@ -91,8 +91,12 @@ const settle = (page) => waitForIdle(page);
 
 // The status a run's end leaves: a failure's says what the program's report means (the report as
 // the screen shows it, which is the program's, checked above, or, where the scrollback has cut the
-// run's start, the report's end, which is all of it).
-const endStatus = (run) => said[run.end === 'failed' ? failureWords(run.stderr) : run.end];
+// run's start, the report's end, which is all of it), and where lines typed ahead were not used,
+// how many.
+const endStatus = (run, unused) => {
+  const end = said[run.end === 'failed' ? failureWords(run.stderr) : run.end];
+  return unused === 0 ? end : `${end} ${said.unused(unused)}`;
+};
 
 // What must hold whatever was done.
 function judge(seen, model) {
@@ -116,7 +120,8 @@ function judge(seen, model) {
     }
   }
   if (seen.state === 'ended') {
-    assert.equal(seen.status, endStatus(last), 'the status after the end');
+    const unused = /\b(\d+) lines you typed|^One line you typed/.exec(seen.status.slice(endStatus(last, 0).length + 1));
+    assert.equal(seen.status, endStatus(last, unused === null ? 0 : Number(unused[1] ?? 1)), 'the status after the end');
     assert.deepEqual([seen.stop, seen.again], [false, true], 'Stop and "Run again" after the end');
     assert.ok(!seen.textBoxInTabOrder, 'the finished text box is in the Tab order');
     assert.equal(seen.heard, '', 'the live region after the end');
@@ -128,10 +133,11 @@ const typing = (seen) => seen.state === 'running' && (seen.focus === 'text-box' 
 const current = (seen) => seen.runs[seen.runs.length - 1];
 
 // A command: what it does to the page, and, from what the page showed before, what it must have
-// done (a function of the page before and after that asserts it).
+// done (a function of the page before and after that asserts it).  A command starts one run at
+// most, but for a paste, whose lines the runs read one after another, RUNS_IN_A_ROW at most.
 class Command {
-  constructor(name, act, expect = () => {}, check = () => true) {
-    Object.assign(this, { name, act, expect, check });
+  constructor(name, act, expect = () => {}, check = () => true, { mostStarted = 1 } = {}) {
+    Object.assign(this, { name, act, expect, check, mostStarted });
   }
 
   toString() {
@@ -146,7 +152,7 @@ class Command {
     const seen = await observe(page);
     // A command that opened the page again starts afresh: its first run is its own.
     const started = model.reopened ? 0 : seen.runs[seen.runs.length - 1].id - current(before).id;
-    assert.ok(started === 0 || started === 1, `${this.name} started ${started} runs`);
+    assert.ok(started >= 0 && started <= this.mostStarted, `${this.name} started ${started} runs`);
     model.runs += started;
     model.state = seen.state;
     this.expect(before, seen, started, model);
@@ -163,13 +169,14 @@ const alphabet = fc.constantFrom(...'0123456789 -.e,x');
 const text = fc.array(alphabet, { minLength: 1, maxLength: 6 }).map((characters) => characters.join(''));
 const ended = (model) => model.state !== 'running';
 
-// A single click, as a person makes one: once a double click's time has passed since the last (a
-// click sooner at the same place is the second click of a double click).
+// A single click, or the `count` clicks of a double click, as a person makes them: once a double
+// click's time has passed since the last click (a click sooner at the same place is counted on from
+// it, as the next of the same double or triple click, which never acts again).
 const DOUBLE_CLICK_MS = 700;
-async function click(page, model, x, y) {
+async function click(page, model, x, y, { count = 1, pause = 0 } = {}) {
   const since = Date.now() - (model.clickedAt ?? 0);
   if (since < DOUBLE_CLICK_MS) await sleep(DOUBLE_CLICK_MS - since);
-  await page.click(x, y);
+  await page.click(x, y, { count, pause });
   model.clickedAt = Date.now();
 }
 
@@ -222,7 +229,7 @@ const commands = [
         sentLine(before, seen, lines.map((line) => `${line}\n`).join(''));
         if (seen.state === 'running') assert.equal(seen.line, rest);
       }
-    })),
+    }, undefined, { mostStarted: RUNS_IN_A_ROW })),
   fc.constant(new Command('Enter', (page) => page.press('Enter'), (before, seen, started) => {
     if (typing(before)) sentLine(before, seen, `${before.line}\n`);
     if (before.focus === 'again' && before.state === 'ended') assert.equal(started, 1, 'Enter on "Run again"');
@@ -253,16 +260,14 @@ const commands = [
   }, (before, seen, started) => assert.equal(started, 1, 'one run started'), ended)),
   fc.integer({ min: 0, max: 200 }).map((pause) => new Command(`"Run again" double-clicked, ${pause} ms between`, async (page, before, model) => {
     const { x, y } = await centreOf(page, 'again');
-    await page.click(x, y, { count: 2, pause });
-    model.clickedAt = Date.now();
+    await click(page, model, x, y, { count: 2, pause });
   }, (before, seen, started) => {
     assert.equal(started, 1, 'one run started');
     assert.equal(current(seen).end, null, 'the second click stopped the new run');
   }, ended)),
   fc.integer({ min: 0, max: 200 }).map((pause) => new Command(`Stop double-clicked, ${pause} ms between`, async (page, before, model) => {
     const { x, y } = await centreOf(page, 'stop');
-    await page.click(x, y, { count: 2, pause });
-    model.clickedAt = Date.now();
+    await click(page, model, x, y, { count: 2, pause });
   }, (before, seen, started) => {
     assert.equal(started, 0, 'the second click started a run');
     assert.equal(current(seen).end, 'interrupted', 'Stop');
@@ -313,12 +318,14 @@ const commands = [
   // Many short lines pasted at once: taken whole, the page free again, the program reads its two.
   fc.integer({ min: 200, max: 3000 }).map((count) => new Command(`paste ${count} lines of "3 4"`,
     (page, before) => (before.focus === 'text-box' ? paste(page, '3 4\n'.repeat(count)) : Promise.resolve()),
-    (before, seen) => {
-      // Whatever it waited for, the program reads its lines and ends; the page is free again.
+    (before, seen, started) => {
+      // Whatever it waited for, the program reads its lines and ends, and the runs after it read the
+      // rest, RUNS_IN_A_ROW in all; the page is free again.
       if (before.focus === 'text-box' && before.state === 'running') {
-        assert.equal(seen.runs.length >= 1 && current(seen).end !== null, true, 'the run did not end');
+        assert.equal(current(seen).end !== null, true, 'the run did not end');
+        assert.equal(started, RUNS_IN_A_ROW - 1, 'the runs the paste started');
       }
-    })),
+    }, undefined, { mostStarted: RUNS_IN_A_ROW })),
   // Everything selected and copied: what the page shows, nothing hidden.
   fc.constant(new Command('Ctrl+A, Ctrl+C', async (page, before, model) => {
     await page.evaluate(() => document.activeElement && document.activeElement.blur());
