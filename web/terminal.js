@@ -423,7 +423,10 @@ export class Terminal {
   }
 
   // The whole screen selected, its runs and the line being typed after the last prompt, for a copy.
+  // The screen takes the focus, for a text box that keeps it while the page's selection lies
+  // elsewhere takes no typing (Chromium): what is typed next goes to the line from the screen.
   selectScreen() {
+    this.elements.screen.focus({ preventScroll: true });
     const selection = document.getSelection();
     const range = document.createRange();
     range.selectNodeContents(this.elements.screen);

@@ -500,6 +500,101 @@ test('a paste of 1 MiB of dialogues runs 100 of them and shows the rest as not u
   await page.close();
 });
 
+// Keys typed where nothing takes them reach the run as a terminal's would: the heading clicked
+// between the numbers and Enter, Backspace and Enter then edit and send the line.
+test('keys typed after a click on the heading edit and send the line', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await press(page, '3 44');
+  const heading = await page.evaluate(() => {
+    const box = document.querySelector('h1').getBoundingClientRect();
+    return { x: box.left + 4, y: box.top + box.height / 2 };
+  });
+  await page.click(heading.x, heading.y);
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'text-box', 'the click left the focus in the text box');
+  await page.press('Backspace');
+  await page.press('Enter');
+  await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'text-box', 'the keys went back to the text box');
+  await page.close();
+});
+
+// The browser's own ways in: a right click (or a phone's long press) on the terminal finds a text
+// field under the pointer, whose menu has Paste, as does a middle click, whose paste is of the
+// system's selection; text dropped onto the terminal goes in as pasted.
+test('a right or middle click on the terminal finds the text box under it, and dropped text goes in', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  const under = await page.evaluate(() => {
+    const screenBox = document.getElementById('screen').getBoundingClientRect();
+    const x = screenBox.left + screenBox.width / 2;
+    const y = screenBox.top + screenBox.height / 2;
+    const found = [];
+    for (const button of [2, 1]) {
+      const target = document.elementFromPoint(x, y);
+      target.dispatchEvent(new MouseEvent('mousedown', { button, clientX: x, clientY: y, bubbles: true, cancelable: true }));
+      found.push(document.elementFromPoint(x, y).id);
+      target.dispatchEvent(new MouseEvent('mouseup', { button, clientX: x, clientY: y, bubbles: true }));
+    }
+    return found;
+  });
+  assert.deepEqual(under, ['text-box', 'text-box'], 'what stands under a right and a middle click');
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', '3 4\n');
+    const screenElement = document.getElementById('screen');
+    screenElement.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+    screenElement.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
+  await page.close();
+});
+
+// A dead key's accent (´ on a Czech keyboard) pending as Enter is pressed: the browser puts it in,
+// and the line goes with it; an input method's own Enter, which only commits its text, sends
+// nothing (above).  The events as Chromium and Firefox give a dead key.
+test('Enter on a dead key\'s pending accent sends the line with the accent in it', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await press(page, '3 4 ');
+  const taken = await page.evaluate(() => {
+    const box = document.getElementById('text-box');
+    const dead = new KeyboardEvent('keydown', { key: 'Dead', code: 'Equal', bubbles: true, cancelable: true });
+    box.dispatchEvent(dead);
+    box.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+    box.value += '\u00b4';
+    box.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: '\u00b4', isComposing: true }));
+    const enter = new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', isComposing: true, bubbles: true, cancelable: true });
+    Object.defineProperty(enter, 'keyCode', { value: 229 });
+    const left = box.dispatchEvent(enter);
+    box.dispatchEvent(new CompositionEvent('compositionend', { data: '\u00b4', bubbles: true }));
+    return left;
+  });
+  assert.equal(taken, true, 'the Enter was kept from the browser, which puts the accent in with it');
+  await waitForScreen(page, 'Zadej a,b: 3 4 \u00b4\nx =  -1.33\n');
+  await page.close();
+});
+
+// Ctrl+A in the terminal selects the screen, the line being typed after its prompt: Ctrl+C then
+// copies it, each line once, and stops nothing, even at an empty prompt.
+test('Ctrl+A in the terminal selects the screen, and Ctrl+C copies it and stops nothing', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await page.press('a', { control: true });
+  await page.press('c', { control: true });
+  await nextFrame(page);
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'running', 'Ctrl+C stopped the run');
+  await press(page, '3,4\n5');
+  await page.press('a', { control: true });
+  const selected = await page.evaluate(() => document.getSelection().toString());
+  assert.equal(selected.replace(/\s+$/, ''), 'Zadej a,b: 3,4\n5', 'what is selected');
+  if (puppeteerDriven) {
+    const copied = await page.copied();
+    assert.equal(copied.replace(/\s+$/, ''), 'Zadej a,b: 3,4\n5', 'what is copied');
+  }
+  await page.close();
+});
+
 test('the page speaks Czech to a reader who prefers it; the program\'s texts stay its own', limited, async () => {
   const czech = await launch(engine, { language: 'cs-CZ' });
   try {
