@@ -18,10 +18,12 @@ export function wordsSpan(text, language, className = '') {
 }
 
 // What a part of the page added to the document and its elements (listeners, as xterm.js keeps
-// them), taken away again, all of it, by dispose().
+// them), taken away again, all of it, by dispose().  What is added once it is disposed is disposed
+// at once, as xterm.js's rule is: nothing outlives its owner.
 export class Disposables {
   constructor() {
     this.disposers = [];
+    this.disposed = false;
   }
 
   // `listener` for `type` events on `target`, until disposed.
@@ -38,11 +40,13 @@ export class Disposables {
       done = true;
       dispose();
     };
-    this.disposers.push(once);
+    if (this.disposed) once();
+    else this.disposers.push(once);
     return once;
   }
 
   dispose() {
+    this.disposed = true;
     for (const dispose of this.disposers.splice(0).reverse()) dispose();
   }
 }

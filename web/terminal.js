@@ -128,12 +128,17 @@ export class Terminal {
       event.preventDefault();
     });
     // Back, then forward: a browser that keeps the page as it was (its back-forward cache) may
-    // empty a text box that asks for no autocompletion (WebKit): the line comes back as shown.
+    // empty a text box that asks for no autocompletion, just after it shows the page again (WebKit):
+    // the line comes back as shown, then and once the next frame is drawn.
+    const lineBack = () => {
+      if (this.textBox.value === this.screen.shownValue) return;
+      this.textBox.value = this.screen.shownValue;
+      this.showLine();
+    };
     listen(window, 'pageshow', (event) => {
-      if (event.persisted && this.textBox.value !== this.screen.shownValue) {
-        this.textBox.value = this.screen.shownValue;
-        this.showLine();
-      }
+      if (!event.persisted) return;
+      lineBack();
+      scheduler.afterFrame(lineBack);
     });
     // A window made smaller or larger, a phone turned, the page zoomed, the status taller or
     // shorter: the screen keeps its end in view, and the line being typed with it.

@@ -168,6 +168,11 @@ function puppeteerPage(page, engine) {
     errors: async () => errors,
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
+    // History's back and forward, as the browser's buttons go (which puppeteer's own wait for a
+    // load that a page kept in the back-forward cache does not give, in Firefox); resolve once the
+    // page gone to is shown.
+    back: () => historyStep(page, -1),
+    forward: () => historyStep(page, 1),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     // The page's first frame (an <iframe>), whatever its origin, driven as a page is, until leave():
     // what runs in it, and a click at a place in it; the keys go where the focus is.
@@ -244,6 +249,17 @@ function puppeteerPage(page, engine) {
     screenshot: (path) => page.screenshot({ path }),
     close: () => page.close(),
   };
+}
+
+async function historyStep(page, delta) {
+  const at = () => page.evaluate(() => location.href).catch(() => null);
+  const from = await at();
+  await page.evaluate((step) => setTimeout(() => history.go(step), 0), delta);
+  const end = Date.now() + CALL_LIMIT_MS;
+  for (let now = from; now === from || now === null; now = await at()) {
+    if (Date.now() > end) throw new Error(`history.go(${delta}) went nowhere from ${from}`);
+    await sleep(20);
+  }
 }
 
 // The keys WebDriver names by code points of its own.
@@ -395,6 +411,8 @@ async function launchWebKit(options) {
       await command('POST', '/refresh', {});
       await evaluate(noteErrors);
     },
+    back: () => command('POST', '/back', {}),
+    forward: () => command('POST', '/forward', {}),
     evaluate,
     async waitFor(fn, args = [], timeout = 10_000) {
       const end = Date.now() + timeout;

@@ -595,6 +595,36 @@ test('Ctrl+A in the terminal selects the screen, and Ctrl+C copies it and stops 
   await page.close();
 });
 
+// Back, then forward: a browser that kept the page as it was (its back-forward cache) shows the line
+// as it was typed, and the text box holds it too, so that what is typed next follows it (WebKit
+// emptied a text box that asks for no autocompletion).  A browser that loads the page again shows
+// it afresh; either way the line shown is the line sent.
+test('back, then forward: the line typed is the line shown, and goes on from there', limited, async () => {
+  if (server === null) return;  // the caller serves the page, and no page to go back to
+  const page = await openPage(new URL('elsewhere.html', servedUrl).href);
+  await page.goto(servedUrl);
+  await waitForPrompt(page);
+  await press(page, '3');
+  await page.evaluate(() => {
+    window.keptLine = true;
+  });
+  await page.back();
+  await page.forward();
+  await waitUntil(page, 'the page to be back', () => document.getElementById('screen') !== null &&
+    document.getElementById('screen').textContent.startsWith('Zadej a,b: '));
+  const seen = await page.evaluate(() => ({
+    kept: window.keptLine === true,
+    box: document.getElementById('text-box').value,
+    line: document.getElementById('line').textContent,
+  }));
+  assert.equal(seen.line, seen.box, 'the line shown and the text box\'s');
+  assert.equal(seen.box, seen.kept ? '3' : '', `the line, the page ${seen.kept ? 'kept' : 'loaded again'}`);
+  await page.evaluate(() => document.getElementById('text-box').focus());
+  await press(page, ' 4\n');
+  await waitForScreen(page, `Zadej a,b: ${seen.box} 4\n${seen.kept ? 'x =  -1.33\n' : ''}`);
+  await page.close();
+});
+
 test('the page speaks Czech to a reader who prefers it; the program\'s texts stay its own', limited, async () => {
   const czech = await launch(engine, { language: 'cs-CZ' });
   try {

@@ -1,7 +1,7 @@
 // The terminal's screen (web/screen.js) alone, in a real browser: what the log shows of
 // each stream's bytes, how standard error is marked, the line being typed and its cursor, runs kept
 // one below the other, and the scrollback.  Each case runs in the page against a fresh view and
-// returns what it saw.
+// returns what it saw.  And a whole terminal (web/terminal.js), made and disposed, leaving nothing.
 //
 //   node screen_test.mjs --browser chromium|firefox|webkit
 //
@@ -19,8 +19,8 @@ const root = fileURLToPath(new URL('../..', import.meta.url));
 let browser;
 let server;
 let page;
+let url;
 before(async () => {
-  let url;
   ({ server, url } = await serve(root));
   browser = await launch(options.browser);
   page = await browser.newPage();
@@ -31,6 +31,7 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
+
 
 // Each case: a function run in the page with a fresh view, `view`, and what it returns.
 const cases = [
@@ -178,3 +179,20 @@ for (const [name, scenario, expected] of cases) {
     assert.deepEqual(await page.evaluate(scenario), expected);
   });
 }
+
+// A terminal made, used (the text box given the keys, a right click under way) and disposed leaves
+// nothing behind: no listener on any target (the document, the window, its elements), no observer,
+// no text box, nothing put off, the terminal's markup as it was; and what is added to a collection
+// of disposables once it is disposed is disposed at once.
+test('a terminal disposed leaves nothing behind', { timeout: TEST_LIMIT_MS }, async () => {
+  // The last test: it takes the page (WebKit's driver has one) to a page of its own.
+  await page.goto(new URL('tests/browser/pages/terminal.html', url).href);
+  await waitUntil(page, 'the terminal page to load', () => window.ready === true && typeof window.disposal === 'function');
+  const { during, leftover, late } = await page.evaluate(() => window.disposal());
+  assert.ok(Object.keys(during.listening).includes('document') && during.observers > 0 && during.textBox,
+    `what the terminal added: ${JSON.stringify(during)}`);
+  assert.deepEqual({ listening: leftover.listening, observers: leftover.observers, textBox: leftover.textBox, pending: leftover.pending },
+    { listening: {}, observers: 0, textBox: false, pending: false }, 'what the terminal left behind');
+  assert.equal(leftover.terminal, leftover.before, 'the terminal\'s markup');
+  assert.equal(late, true, 'added once disposed, and not disposed');
+});
