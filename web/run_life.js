@@ -42,8 +42,10 @@ export const STATES = [LOADING, RUNNING, ENDING, ENDED, CANNOT_RUN];
 // At most this many runs one after another from lines typed or pasted ahead: what is left beyond
 // them is shown as not used.
 export const RUNS_IN_A_ROW = 100;
-// At most about this many characters of what was sent and not yet read show before the line.
+// Of what was sent and not yet read, at most about this many characters, in at most this many lines
+// (a screenful), show before the line: each run of a long paste lays out no more than that.
 const TYPED_AHEAD_SHOWN = 2000;
+const TYPED_AHEAD_LINES = 24;
 
 const held = { guard: 'heldFromBefore', actions: ['drop'] };
 const refused = { 'cannot-run': { target: CANNOT_RUN, actions: ['abandonRun', 'refuse'] } };
@@ -230,16 +232,30 @@ export class RunLife {
   }
 
   // What was sent and no program has begun to read shows after the last prompt, before the line being
-  // typed, until a read takes it (terminal.js); its first TYPED_AHEAD_SHOWN characters, where it is
-  // more.
+  // typed, until a read takes it (terminal.js); its first TYPED_AHEAD_LINES lines, or about
+  // TYPED_AHEAD_SHOWN characters, where it is more.
   showTypedAhead() {
     const { run, typedAhead } = this.context;
     const taken = run === null ? { texts: [], more: false } : run.untaken(TYPED_AHEAD_SHOWN);
-    let shown = taken.texts.join('');
+    const texts = taken.texts;
     let more = taken.more;
+    let length = texts.reduce((sum, text) => sum + text.length, 0);
     for (let at = 0; !more && at < typedAhead.length; at++) {
-      if (shown.length >= TYPED_AHEAD_SHOWN) more = true;
-      else shown += typedAhead[at];
+      if (length >= TYPED_AHEAD_SHOWN) more = true;
+      else {
+        texts.push(typedAhead[at]);
+        length += typedAhead[at].length;
+      }
+    }
+    let shown = '';
+    let lines = 0;
+    for (const text of texts) {
+      if (lines >= TYPED_AHEAD_LINES) {
+        more = true;
+        break;
+      }
+      shown += text;
+      lines += text.endsWith('\n') ? 1 : 0;
     }
     this.terminal.showTypedAhead(more ? `${shown}\u2026\n` : shown);
   }

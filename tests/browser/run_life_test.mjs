@@ -63,7 +63,10 @@ function page({ inFirstFrame = false } = {}) {
       terminal.line = '';
     },
     showUnused: (text) => did.push(`unused ${JSON.stringify(text)}`),
-    showTypedAhead: () => {},
+    ahead: '',  // what it shows typed ahead, before the line
+    showTypedAhead(text) {
+      terminal.ahead = text;
+    },
     closeInput() {
       did.push('close input');
       terminal.line = '';
@@ -593,6 +596,22 @@ test('two dialogues pasted at once: the first run reads its lines, the next the 
   assert.equal(p.life.state, ENDED);
   assert.ok(p.did.includes('describe heard 1 heard 2 done'), 'what is heard of the two runs');
   assert.equal(p.checks.focusMoves, 2, 'the focus moved more than to the text box and to "Run again"');
+});
+
+test('what was sent and not yet read shows before the line, in order, a screenful of it at most', async () => {
+  const p = await prompted();
+  p.paste('3 4\n\n5 6\n');
+  assert.equal(await p.pending, '3 4\n');
+  assert.equal(p.terminal.ahead, '\n5 6\n', 'after the first read');
+  assert.equal(await p.read(), '\n');
+  assert.equal(p.terminal.ahead, '5 6\n', 'after the second');
+  await p.exit(0);
+  p.task();
+  assert.equal(await p.read(), '5 6\n');
+  assert.equal(p.terminal.ahead, '', 'once all is read');
+  p.paste('1 2\n'.repeat(1000));
+  const shown = p.terminal.ahead;
+  assert.equal(shown, `${'1 2\n'.repeat(24)}\u2026\n`, `a long paste shows its first lines and an ellipsis: ${JSON.stringify(shown.slice(0, 80))}`);
 });
 
 test('Enter and Backspace typed while a run ends are kept: the next run takes the line', async () => {
