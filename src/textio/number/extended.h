@@ -7,7 +7,8 @@
 // aarch64, riscv64 and s390x) or when ROVNICE_SOFT_EXTENDED is defined.  Both give the same bits;
 // the rest of the program uses only what both offer (ExtendedArithmetic, below), MakeExtended and
 // kExtendedInfinity.  The tests and the build ask the same macros:
-//   ROVNICE_X87_LONG_DOUBLE    long double is the x87 format here, whatever the build uses;
+//   ROVNICE_X87_LONG_DOUBLE    long double is the x87 format here, whatever the build uses
+//                              (long_double_format.h);
 //   ROVNICE_HARDWARE_EXTENDED  the build uses it as Extended.
 #pragma once
 
@@ -16,9 +17,8 @@
 #include <concepts>
 #include <cstdint>
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define ROVNICE_X87_LONG_DOUBLE 1
-#endif
+#include "textio/number/long_double_format.h"
+
 #if defined(ROVNICE_X87_LONG_DOUBLE) && !defined(ROVNICE_SOFT_EXTENDED)
 #define ROVNICE_HARDWARE_EXTENDED 1
 #else
