@@ -1,10 +1,12 @@
 // Makes the floor page as tools/make-page.mjs makes the web page: the script bundled by esbuild for
 // the same browsers, the program as base64, a policy naming the script by its hash, checked.
 //   node bench/floor_page/make.mjs --module FLOOR.wasm --out FLOOR.html [--esbuild PROGRAM]
-//                                  [--around PAGE.html]
+//                                  [--around PAGE.html [--no-script]]
 // With --around, the floor's script and program go into the web page's own markup and stylesheet in
 // place of its script and module: what the page's content costs alone, its script doing no more
-// than the floor's.
+// than the floor's.  With --no-script too, no script of its own at all, and the page's own program
+// kept as the data it is: the page's content as the browser can first draw it, before any script's
+// work.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -18,6 +20,7 @@ const { values: options } = parseArgs({
     out: { type: 'string' },
     esbuild: { type: 'string', default: 'esbuild' },
     around: { type: 'string' },
+    'no-script': { type: 'boolean', default: false },
   },
 });
 const here = (file) => fileURLToPath(new URL(file, import.meta.url));
@@ -47,11 +50,12 @@ function aroundPage(around) {
   // What the page says where its script cannot run, which its script takes out before anything is
   // laid out, is not its content.
   const blocked = part(/<div id="blocked"[\s\S]*?<\/div>\n\s*/, 'word for a script that cannot run');
+  const own = options['no-script'] ? [] : [script];
   const pieces = [
-    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [...others, script], styles })}">`],
+    [policy.index, policy[0].length, `${policy[1]}${contentSecurityPolicy({ scripts: [...others, ...own], styles })}">`],
     [blocked.index, blocked[0].length, ''],
-    [block.index, block[0].length, `${block[1]}${program}</script>`],
-    [last, end - last, `<script>${script}`],
+    [block.index, block[0].length, options['no-script'] ? block[0] : `${block[1]}${program}</script>`],
+    options['no-script'] ? [last, end + '</script>'.length - last, ''] : [last, end - last, `<script>${script}`],
   ];
   let page = around;
   for (const [at, length, text] of pieces.sort((a, b) => b[0] - a[0])) {
