@@ -54,7 +54,7 @@ export class HeardOutput {
   // The run has ended: the nodes that say what is left unheard (a failure report, or an answer to
   // lines pasted in one go), for the page to say with how the run ended.  The live region holds
   // nothing more: what it said of the run (that it waits for more input) no longer holds.
-  ended() {
+  runOver() {
     empty(this.liveOutput);
     return this.takeUnheard();
   }

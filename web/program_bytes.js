@@ -1,5 +1,5 @@
 // The program's bytes, from the base64 text the page holds in `element` (a data block): by the
-// browser's own decoder where it has one (a tenth of the time), else a byte at a time.  The floor
+// browser's own decoder where it has one, else a byte at a time.  The floor
 // page the page is measured against decodes its program the same way.
 export function programBytes(element) {
   const text = element.textContent.trim();

@@ -215,7 +215,7 @@ export class Terminal {
   // since it was last heard is returned, as nodes, for the host to say.
   runOver(end) {
     this.screen.endRun(end);
-    return this.heard.ended();
+    return this.heard.runOver();
   }
 
   // What the runs in a row left unheard (each a list of nodes), to say at the end: each, where they
@@ -442,12 +442,12 @@ export class Terminal {
   // The host is told of an event on the 'textBox', the 'screen' or the 'page'.
   report(event, place, more = {}) {
     if (event.type === 'keydown' && PENDING_KEYS.indexOf(event.key) >= 0) this.pendingAccent = true;
-    this.emit('input', { ...this.describe(event), place, ...more, prevent: () => event.preventDefault() });
+    this.emit('input', { ...this.inputOf(event), place, ...more, prevent: () => event.preventDefault() });
     if (event.type === 'keydown') this.composedJustNow = false;
   }
 
   // A plain description of an event, for line_editor.js and the host.
-  describe(event) {
+  inputOf(event) {
     const box = this.textBox;
     const key = typeof event.key === 'string' ? event.key : '';
     const composing = event.isComposing === true ||

@@ -164,13 +164,17 @@ export function chooseLanguage(languages) {
   return 'en';
 }
 
+// The marks a text may hold: {kept on one line} and [typed].  A source, for each use makes its own
+// expression (one with the g flag keeps its place between calls).
+const MARKS = '\\{([^}]*)\\}|\\[([^\\]]*)\\]';
+
 // A text as it is heard, or read where it cannot be marked: its marks taken off.
-export const plainText = (text) => text.replace(/\{([^}]*)\}|\[([^\]]*)\]/g, (found, kept, typed) => (kept !== undefined ? kept : typed));
+export const plainText = (text) => text.replace(new RegExp(MARKS, 'g'), (found, kept, typed) => (kept !== undefined ? kept : typed));
 
 // The parts of a text: plain text, {kept on one line} and [typed], as nodes of `document`.
 export function textNodes(document, text) {
   const nodes = [];
-  const marked = /\{([^}]*)\}|\[([^\]]*)\]/g;
+  const marked = new RegExp(MARKS, 'g');
   let from = 0;
   for (let found = marked.exec(text); found !== null; found = marked.exec(text)) {
     if (found.index > from) nodes.push(document.createTextNode(text.slice(from, found.index)));

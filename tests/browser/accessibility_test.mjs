@@ -17,7 +17,8 @@ import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, forceColours, nextFrame, paste, press, shownWords, waitForExit, waitForPrompt, waitForScreen,
+  PROMPT, TEST_LIMIT_MS, forceColours, inside, nextFrame, paste, press, shownWords, waitForExit, waitForPrompt,
+  waitForScreen,
   waitUntil,
 } from './page_driving.mjs';
 
@@ -280,7 +281,6 @@ const linePositions = (page) => page.evaluate(() => {
   return { viewport: { width: innerWidth, height: innerHeight }, prompt: rect(range.getBoundingClientRect()),
     cursor: rect(document.querySelector('.cursor').getBoundingClientRect()) };
 });
-const inside = (box, { width, height }) => box.top >= 0 && box.bottom <= height && box.left >= 0 && box.right <= width;
 
 // 400 % zoom of a 1280 × 1024 screen, a phone with its keyboard open upright and on its side, a
 // phone, and a laptop.

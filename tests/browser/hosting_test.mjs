@@ -34,7 +34,7 @@ import { hostPolicy, runningScripts, stylesheets } from '../../tools/page/policy
 import { scriptWords } from '../../web/texts.js';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, press, referenceRun, screen, waitForExit, waitForPrompt, waitForScreen, waitUntil,
+  PROMPT, TEST_LIMIT_MS, screen, threeFour, waitForPrompt, waitForScreen, waitUntil,
 } from './page_driving.mjs';
 
 const { values: options } = parseArgs({
@@ -181,15 +181,6 @@ async function expectPage(page, how, addresses) {
   assert.ok(addresses.includes(at), `${how}: the page is at ${at}, not ${addresses.join(' or ')}`);
 }
 
-async function dialogue(page, how) {
-  const expected = referenceRun(options.module, '3 4\n\n');
-  await press(page, '3 4\n');
-  await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
-  await press(page, '\n');
-  assert.equal(await waitForExit(page), expected.code, how);
-  assert.equal((await screen(page)).text, `${expected.stdout.replace('x =', '3 4\nx =')}\n`, how);
-}
-
 // The folder's release kept on the device: its worker, and no other, active for it, the page
 // linking its own manifest; nothing said of the host, and no script of the host's run.
 async function expectKept(page, how, folder) {
@@ -237,7 +228,7 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
       await server.stop();
       await tab.reload();
       await expectPage(tab, 'a reload offline', [other]);
-      await dialogue(tab, 'a dialogue offline');
+      await threeFour(tab, options.module, 'a dialogue offline');
       await tab.goto(folder);
       await expectPage(tab, 'the folder offline', [folder]);
       assert.deepEqual(await notes(tab), { offline: null, script: null, hostScriptRan: false });
@@ -289,7 +280,7 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
       await page.goto(folder);
       await expectPage(page, 'the first visit', [folder]);
       await expectSaid(page, 'the first visit');
-      await dialogue(page, 'a dialogue');
+      await threeFour(page, options.module, 'a dialogue');
       await page.reload();
       await expectPage(page, 'a reload', [folder]);
       await expectSaid(page, 'a reload');
@@ -336,7 +327,7 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
           const inside = await frame.evaluate(() => document.getElementById('screen').getBoundingClientRect().toJSON());
           await frame.click(inside.left + inside.width / 2, inside.top + inside.height / 2);
           await waitForPrompt(frame);
-          await dialogue(frame, 'a dialogue in the frame');
+          await threeFour(frame, options.module, 'a dialogue in the frame');
           if (file || !keeps) {
             // (Where the sandbox forbids workers, reading of them throws.)
             assert.equal(await frame.evaluate(() => {

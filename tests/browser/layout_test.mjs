@@ -18,7 +18,8 @@ import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, forceColours, press, shownWords, waitForExit, waitForIdle, waitForPrompt, waitForScreen,
+  PROMPT, TEST_LIMIT_MS, forceColours, inside, press, shownWords, waitForExit, waitForIdle, waitForPrompt,
+  waitForScreen,
 } from './page_driving.mjs';
 
 const { values: options } = parseArgs({
@@ -96,8 +97,6 @@ const measure = (page) => page.evaluate(() => {
   };
 });
 
-const inside = (element, { width, height }) =>
-  element.top >= -0.5 && element.left >= -0.5 && element.bottom <= height + 0.5 && element.right <= width + 0.5;
 const overlap = (one, other) => Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 0.5 &&
   Math.min(one.right, other.right) - Math.max(one.left, other.left) > 0.5;
 

@@ -18,7 +18,7 @@ import { parseArgs } from 'node:util';
 import { releaseOf, serviceWorker, WORKER } from '../../tools/page/hosted.mjs';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
-  PROMPT, TEST_LIMIT_MS, referenceRun, press, waitForExit, waitForPrompt, waitForScreen, waitUntil,
+  TEST_LIMIT_MS, threeFour, waitForPrompt, waitUntil,
 } from './page_driving.mjs';
 
 const { values: options } = parseArgs({
@@ -30,7 +30,6 @@ const { values: options } = parseArgs({
 await skipWhere(missing(options.browser));
 const engine = options.browser;
 const web = fileURLToPath(new URL('../../web/', import.meta.url));
-const reference = (input) => referenceRun(options.module, input);
 
 // The build's folder, and a newer build of it: the same files, its version one step on (in the
 // page's footer and SOURCE), and so a worker of its own, made as the release makes it.
@@ -77,15 +76,6 @@ async function load(url) {
   await waitForPrompt(page);
 }
 
-async function dialogue() {
-  const expected = reference('3 4\n\n');
-  await press(page, '3 4\n');
-  await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
-  await press(page, '\n');
-  assert.equal(await waitForExit(page), expected.code);
-  await waitForScreen(page, `${expected.stdout.replace('x =', '3 4\nx =')}\n`);
-}
-
 test('the hosted page runs offline once visited, and moves to a newer build', { timeout: TEST_LIMIT_MS }, async () => {
   let host = await serve(dirname(first));
   const url = `${host.url}${FOLDER}/`;
@@ -110,7 +100,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     asked.push(...host.requests);
     await host.stop();
     await load(url);
-    await dialogue();
+    await threeFour(page, options.module);
     assert.equal(await footer(), `rovnice, version ${version}`);
 
     // The newer worker beside the older files: it cannot keep its release, which is not all there,
@@ -140,7 +130,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
       await load(url);
       assert.equal(await footer(), `rovnice, version ${version}`);
     }
-    await dialogue();
+    await threeFour(page, options.module);
     asked.push(...host.requests);
     await host.stop();
 
@@ -158,7 +148,7 @@ test('the hosted page runs offline once visited, and moves to a newer build', { 
     assert.ok((await cacheNames()).includes(other), 'the other folder\'s cache was deleted');
     await load(url);
     assert.equal(await footer(), `rovnice, version ${nextVersion}`);
-    await dialogue();
+    await threeFour(page, options.module);
   } finally {
     asked.push(...host.requests);
     await host.stop();

@@ -189,3 +189,20 @@ export async function waitForPrompt(page, screenText = PROMPT) {
   await waitForScreen(page, screenText);
   await waitUntil(page, 'the text box to take the focus', () => document.activeElement.id === 'text-box');
 }
+
+// Answers "3 4" at the prompt and finishes the run, each step checked against the reference run of
+// `module` on the same input: the dialogue a test of where the page runs has it run.  `how` names
+// the case in what a failure says.
+export async function threeFour(page, module, how = 'the dialogue') {
+  const expected = referenceRun(module, '3 4\n\n');
+  await press(page, '3 4\n');
+  await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
+  await press(page, '\n');
+  assert.equal(await waitForExit(page), expected.code, `${how}: the exit code`);
+  await waitForScreen(page, `${expected.stdout.replace('x =', '3 4\nx =')}\n`);
+}
+
+// Whether a box (as getBoundingClientRect gives it) lies within a window of `width` × `height` CSS
+// pixels, to half a pixel, as a browser rounds a box's edges.
+export const inside = (box, { width, height }) =>
+  box.top >= -0.5 && box.left >= -0.5 && box.bottom <= height + 0.5 && box.right <= width + 0.5;
