@@ -5,10 +5,13 @@
 // the page's life (run_life.js).  Once over it takes and tells nothing more, and what it was sent
 // and did not read is handed back, for the next run.
 import { SentLines } from './sent_lines.js';
+import { whyNotNumbers } from './typed_numbers.js';
 
 // Why a read fails once the run it was for is over: interrupted (Ctrl+C, Stop), or over.
 export const INTERRUPTED = 'interrupted';
 export const OVER = 'over';
+// How much of the end of its standard output a run keeps, for the page to say what its answer means.
+const OUTPUT_KEPT = 200;
 const runOverError = (reason) => Object.assign(new Error(`the run is ${reason}`), { reason });
 
 export class Run {
@@ -22,10 +25,14 @@ export class Run {
     this.view = view;
     this.onWait = onWait;
     this.onExit = onExit;
-    this.lines = new SentLines({ texts, onTaken: (text) => this.view.echo(text) });
+    this.lines = new SentLines({ texts, onTaken: (text) => this.taken(text) });
     this.waitCount = 0;
     this.readCount = 0;
     this.wroteSinceRead = false;
+    this.readKind = 'numbers';  // what the read going on is for, as onWait names it
+    this.notNumbers = null;  // why a line read for the numbers cannot be numbers (typed_numbers.js)
+    this.notNumbersSaid = false;  // whether the page has said so
+    this.output = '';  // the end of what it wrote on standard output
     this.errorWritten = '';  // its failure report, if any
     this.over = false;
   }
@@ -45,18 +52,25 @@ export class Run {
   // The program's read of standard input: at most `limit` bytes of the next line sent.  Where none
   // waits for it, it waits, and says so once it does.
   read(limit) {
+    this.readKind = this.readCount === 0 ? 'numbers' : this.wroteSinceRead ? 'enter' : 'more';
     const read = this.lines.read(limit).then((bytes) => {
       this.readCount++;
       return bytes;
     });
     if (this.lines.readerWaits && !this.over) {
-      const kind = this.readCount === 0 ? 'numbers' : this.wroteSinceRead ? 'enter' : 'more';
       const firstWait = this.waitCount === 0;
       this.waitCount++;
-      this.onWait({ firstWait, kind });
+      this.onWait({ firstWait, kind: this.readKind });
     }
     this.wroteSinceRead = false;
     return read;
+  }
+
+  // A line as the program takes it: shown, and, read for the numbers, looked at for what cannot be
+  // numbers (the Enter that finishes the run may be anything).
+  taken(text) {
+    if (this.readKind !== 'enter' && this.notNumbers === null) this.notNumbers = whyNotNumbers(text);
+    this.view.echo(text);
   }
 
   write(stream, bytes) {
@@ -64,6 +78,7 @@ export class Run {
     const text = this.view.write(stream, bytes);
     if (text !== '') this.wroteSinceRead = true;
     if (stream === 2) this.errorWritten += text;
+    else this.output = (this.output + text).slice(-OUTPUT_KEPT);
   }
 
   // Lines sent (each with its line end), or pieces sent by Ctrl+D.

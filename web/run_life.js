@@ -15,8 +15,8 @@
 //   input { input }               a key, text or a paste (terminal.js): its description for
 //                                 line_editor.js, where it happened, and prevent()
 //   click { onTerminal, selecting }  a click or tap on the page
-//   stop { detail }, again { detail }  Stop or "Run again" pressed: detail is the click's count
-//                                 (0 from the keyboard)
+//   stop { detail }, again { detail }, save { detail }  Stop, "Run again" or Save pressed: detail
+//                                 is the click's count (0 from the keyboard)
 //   prompt-frame, ready-frame, stop-frame, end-task  the frame or task the life asked for
 //
 // What it reads, its context: the program, the current run and how many there have been, the runs
@@ -91,22 +91,23 @@ export const TRANSITIONS = {
     input: [held, { guard: 'startsARun', target: RUNNING, actions: ['startRun', 'editNewRun'] },
       { guard: 'scrolls', actions: ['edit'] }],
     again: [{ guard: 'repeatedClick', actions: [] }, { target: RUNNING, actions: ['startRun'] }],
+    save: [{ guard: 'repeatedClick', actions: [] }, { actions: ['saveRuns'] }],
     ...refused,
   },
   [CANNOT_RUN]: {
     'ready-frame': { actions: ['becomeReadyUnprompted'] },
   },
 };
-export const EVENTS = ['loaded', 'cannot-run', 'wait', 'exit', 'input', 'click', 'stop', 'again',
+export const EVENTS = ['loaded', 'cannot-run', 'wait', 'exit', 'input', 'click', 'stop', 'again', 'save',
   'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'];
 // What each state drops: every event its row does not take.
 export const DROPPED = {
-  [LOADING]: ['wait', 'exit', 'stop', 'again', 'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'],
-  [RUNNING]: ['loaded', 'again', 'end-task'],
-  [ENDING]: ['loaded', 'wait', 'exit', 'stop', 'again', 'prompt-frame', 'ready-frame', 'stop-frame'],
+  [LOADING]: ['wait', 'exit', 'stop', 'again', 'save', 'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'],
+  [RUNNING]: ['loaded', 'again', 'save', 'end-task'],
+  [ENDING]: ['loaded', 'wait', 'exit', 'stop', 'again', 'save', 'prompt-frame', 'ready-frame', 'stop-frame'],
   [ENDED]: ['loaded', 'wait', 'exit', 'click', 'stop', 'prompt-frame', 'ready-frame', 'stop-frame', 'end-task'],
-  [CANNOT_RUN]: ['loaded', 'cannot-run', 'wait', 'exit', 'input', 'click', 'stop', 'again', 'prompt-frame',
-    'stop-frame', 'end-task'],
+  [CANNOT_RUN]: ['loaded', 'cannot-run', 'wait', 'exit', 'input', 'click', 'stop', 'again', 'save',
+    'prompt-frame', 'stop-frame', 'end-task'],
 };
 
 // The page busy, then ready, once: a region of its own.
@@ -123,6 +124,14 @@ export function failureWords(report) {
   return 'failed';
 }
 
+// Which words say what an answer means: the program's own Czech, for none and for every x, and
+// plainly done for a value of x.
+export function answerWords(output) {
+  if (output.indexOf('Nekonecne mnoho reseni') >= 0) return 'allSolutions';
+  if (output.indexOf('Zadne reseni') >= 0) return 'noSolution';
+  return 'done';
+}
+
 // Whether `error` is a browser refusing WebAssembly under a web host's own policy, which lets the
 // page's script run but not compile a module (Chromium and Firefox refuse the compiling, WebKit
 // the making of an instance, once the run has begun).
@@ -131,9 +140,10 @@ export const refusedByPolicy = (error) => /Content.Security.Policy|\bCSP\b/i.tes
 export class RunLife {
   // parts: { terminal, controls, words, scheduler, ready, afterPrompt, inFirstFrame }:
   //   controls: { state(state), idle(idle), show(state), say(text), describeAgain(nodes, text),
-  //     focusAgain(), focusStatus(), markEnd(end) }: the page's state and whether it is idle, as the
-  //     page shows them; which buttons show, as for a state; the status; the description "Run
-  //     again" is heard with; the focus; and how the run ended, once it has ended whole;
+  //     focusAgain(), focusStatus(), markEnd(end), save(text) }: the page's state and whether it is
+  //     idle, as the page shows them; which buttons show, as for a state; the status; the
+  //     description "Run again" is heard with; the focus; how the run ended, once it has ended
+  //     whole; and a text saved as a file, whose name it returns;
   //   ready(): the page is ready for a screen reader to read (no longer busy);
   //   afterPrompt(): what waits until the first prompt is shown (the icon, keeping it offline);
   //   inFirstFrame: whether the first run's text box takes the keys in the frame that shows its
@@ -275,6 +285,7 @@ export class RunLife {
         echo: (text) => {
           view.echo(text);
           this.showTypedAhead();
+          this.sayNotNumbers(run);
         },
       },
       onWait: (details) => this.send({ type: 'wait', ...details }),
@@ -289,14 +300,34 @@ export class RunLife {
   // How a run ended, in the page's words, and as the tests read it: { text, kind, code }.  A failure
   // is told by what its report names: the program could not read a number, or a number was too
   // large for it (an overflow, or an invalid operation on infinity read as a number).
-  endWords({ code, error }, report) {
+  endWords({ code, error }, run) {
     const words = this.words;
     if (error === undefined) {
-      if (code === 0) return { text: words.done, kind: 'done', code };
-      return { text: words[failureWords(report)], kind: 'failed', code };
+      if (code === 0) return { text: words[answerWords(run.output)], kind: 'done', code };
+      const failure = failureWords(run.errorWritten);
+      const read = failure === 'notANumber' && run.notNumbers !== null ? `${run.notNumbers}NotRead` : failure;
+      return { text: words[read], kind: 'failed', code };
     }
     if (error && error.reason === INTERRUPTED) return { text: words.interrupted, kind: 'interrupted', code: null };
     return { text: words.broke(error), kind: 'broke', code: null };
+  }
+
+  // What the status says while the program waits for `kind`: where a line it read for the numbers
+  // cannot be numbers (a comma, a letter), that, and the one way on, for nothing typed next can
+  // mend it.
+  waitingWords(kind) {
+    const { run } = this.context;
+    const words = this.words;
+    if (kind === 'numbers') return words.waitingForNumbers;
+    if (kind === 'enter') return words.waitingForEnter;
+    return run !== null && run.notNumbers !== null ? words[`${run.notNumbers}Typed`] : words.waitingForMore;
+  }
+
+  // Said at once, as the program reads the line: what it cannot read in it.
+  sayNotNumbers(run) {
+    if (run.notNumbers === null || run.notNumbersSaid || run.over) return;
+    run.notNumbersSaid = true;
+    this.controls.say(this.words[`${run.notNumbers}Typed`]);
   }
 }
 
@@ -388,9 +419,9 @@ RunLife.prototype.actions = {
   // The program waits for input: the status says what for, and what it wrote since it was last heard
   // is heard (terminal.js).
   sayWaiting(context, { firstWait, kind }) {
-    const { waitingForNumbers, waitingForEnter, waitingForMore } = this.words;
-    this.controls.say(kind === 'numbers' ? waitingForNumbers : kind === 'enter' ? waitingForEnter : waitingForMore);
-    this.terminal.programWaits({ firstWait, kind });
+    const text = this.waitingWords(kind);
+    this.controls.say(text);
+    this.terminal.programWaits({ firstWait, said: kind === 'more' ? text : '' });
   },
   // The page's first run gives the text box the keys in the frame that shows the prompt or once it
   // is drawn (inFirstFrame; doc/platforms.md says why), and is ready a frame later, once the browser
@@ -449,7 +480,7 @@ RunLife.prototype.actions = {
     context.typedAhead = run.finish().concat(context.typedAhead);
     context.run = null;
     context.since = performance.now();
-    context.end = this.endWords(outcome, run.errorWritten);
+    context.end = this.endWords(outcome, run);
     context.unheard.push(this.terminal.runOver(context.end));
   },
   // How the run ended, and how many lines typed ahead were not used, in the status and in what "Run
@@ -488,6 +519,14 @@ RunLife.prototype.actions = {
     const line = this.terminal.takeLine();
     this.showUnused(context.typedAhead.splice(0).concat(line === '' ? [] : [line]));
     this.showTypedAhead();
+  },
+  // Save: the runs as the screen shows them go into a file; the status says which, and so does what a
+  // screen reader hears at once.
+  saveRuns(context) {
+    const text = this.words.saved(this.controls.save(this.terminal.shownText()));
+    this.controls.say(text);
+    this.controls.markEnd(context.end);
+    this.terminal.announce(text);
   },
   // Whatever goes on stops, and the page cannot run the program, as `text` says: the status says it
   // and takes the focus.

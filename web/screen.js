@@ -25,6 +25,23 @@ const lineEnds = (text, from = 0, to = text.length) => {
   return count;
 };
 
+// A failure report's text, its lines' text apart from its line ends: what marks a report's lines
+// where colour cannot (forced colours) marks the lines it wrote, not the empty ones after them.  A
+// line's first piece is the one marked, for a line may come in several writes.
+function appendReport(span, text) {
+  for (const [index, piece] of text.split('\n').entries()) {
+    if (index > 0) span.appendChild(document.createTextNode('\n'));
+    if (piece === '') continue;
+    const last = span.lastChild;
+    const startsLine = last === null || (last.nodeType === Node.TEXT_NODE && last.data === '\n') ||
+      (last.nodeType === Node.ELEMENT_NODE && last.classList.contains('label'));
+    const element = document.createElement('span');
+    element.className = startsLine ? 'report-text line-start' : 'report-text';
+    element.textContent = piece;
+    span.appendChild(element);
+  }
+}
+
 export class Screen {
   // elements: { screen, log, line }: the scrolling screen, the log in it and the line being typed
   // after it.  options: { errorLabel, earlierRun, unusedLabel, language, scheduler, onFrame }: what
@@ -62,6 +79,14 @@ export class Screen {
     this.screen.removeEventListener('scroll', this.onScroll);
     if (this.cancelFrame !== null) this.cancelFrame();
     this.cancelFrame = null;
+  }
+
+  // The runs as the eye sees them, for a file: their text without the labels only a screen reader
+  // hears.
+  shownText() {
+    const copy = this.log.cloneNode(true);
+    for (const label of copy.querySelectorAll('.label')) label.parentNode.removeChild(label);
+    return copy.textContent;
   }
 
   // The next run begins: below the last one, which from now on is an earlier run, ending in one
@@ -228,7 +253,8 @@ export class Screen {
       }
       run.element.appendChild(span);
     }
-    span.appendChild(document.createTextNode(text));
+    if (kind === 'stderr') appendReport(span, text);
+    else span.appendChild(document.createTextNode(text));
     const lines = lineEnds(text);
     run.chars += text.length;
     run.lines += lines;

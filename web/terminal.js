@@ -47,7 +47,7 @@ export class Terminal {
         onFrame: () => this.placeTextBox() });
     this.heard = new HeardOutput({ textBoxName: elements.textBoxName, liveOutput: elements.liveOutput },
       { errorLabel: words.errorOutput, language });
-    this.listeners = { input: [], click: [] };
+    this.listeners = { input: [], click: [], placed: [] };
     this.runShown = false;  // whether the screen's current run has begun (its first is there from the start)
     this.keysDown = new Map();  // each key held down on the page, and since when
     this.composedJustNow = false;  // an input method's composition has just ended
@@ -204,11 +204,11 @@ export class Terminal {
     };
   }
 
-  // The program waits for input, the run's `firstWait` or not, for `kind`: what it wrote since it
-  // was last heard is heard (heard_output.js).
-  programWaits({ firstWait, kind }) {
-    const otherwise = firstWait || kind === 'enter' ? '' : plainText(this.words.waitingForMore);
-    this.heard.waiting(this.hasFocus, otherwise);
+  // The program waits for input, the run's `firstWait` or not: what it wrote since it was last heard
+  // is heard (heard_output.js), or, where it wrote nothing, `said` (what the status says of a wait
+  // for more input), in words.
+  programWaits({ firstWait, said }) {
+    this.heard.waiting(this.hasFocus, firstWait ? '' : plainText(said));
   }
 
   // The run has ended, as `end` says ({ kind, code }): the screen marks it so, and what it wrote
@@ -232,6 +232,16 @@ export class Terminal {
     const typed = this.textBox.value;
     this.setLine('', 0);
     this.screen.interrupted(typed);
+  }
+
+  // The runs as the screen shows them, as text (screen.js).
+  shownText() {
+    return this.screen.shownText();
+  }
+
+  // Words a screen reader hears at once, where it is: what a control did (the file Save made).
+  announce(text) {
+    this.heard.say([wordsSpan(plainText(text), this.language)]);
   }
 
   // Lines typed ahead that no run will read: shown, as not used.
@@ -298,7 +308,10 @@ export class Terminal {
     // A text field that has the keys stays in view as the line it types moves (the answer pushes it
     // down, the window is made smaller): the browser keeps it there as it is typed into, not as it
     // is moved.
-    if (document.activeElement === box) box.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    if (document.activeElement === box) {
+      box.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      this.emit('placed', { line: this.elements.line.querySelector('.cursor').getBoundingClientRect() });
+    }
   }
 
   // The text box under the pointer at (x, y), for the browser's menu or paste to find a text field

@@ -1,4 +1,4 @@
-// The page's own words, in English and in Czech: the line on top, the status, the buttons, what a
+// The page's own words, in English, Czech, Slovak and Ukrainian: the line on top, the status, the buttons, what a
 // screen reader hears and what a browser that cannot run the program is told.  The program's own
 // texts are its own and never change.  An element with data-text="KEY" gets the text KEY, one with
 // data-label="KEY" the label KEY, one with data-content="KEY" (a meta element) the content KEY.  In
@@ -7,36 +7,56 @@
 import { empty } from './dom.js';
 
 // The page itself is written in English: in English only the words the script writes are here.
-// The statuses say what is happening, then what to do; after a failure, what the program's report
-// on the screen means for the reader (by the kind of failure it names), then what to do.
+// The statuses say what happened, then what to do; after a failure, what the program's report on
+// the screen means for the reader (by the kind of failure it names), then what to do.  The words
+// that name the buttons are the buttons' own.
 const english = {
   waitingForNumbers: 'Type two numbers with a space between them, a then b, for example [3 4], then press Enter.',
-  waitingForMore:
-    'rovnice is waiting for another number. Put a space between a and b, not a comma: for example [3 4]. ' +
-    'Type the number and press Enter, or press Stop (Ctrl+C).',
+  waitingForMore: 'The program is waiting for another number. Type it and press Enter.',
+  // What was typed cannot be numbers: the run can only fail, whatever comes next.
+  commaTyped:
+    'The program cannot read a comma, so this will not work. Press Stop, then type the numbers again ' +
+    'with a space between them, for example [3 4]. Write decimals with a point, for example [2.5].',
+  lettersTyped:
+    'The program can only read numbers, so this will not work. Press Stop, then type two numbers ' +
+    'with a space between them, for example [3 4].',
   waitingForEnter: 'Press Enter to finish.',
   done: 'Done. To solve another equation, press Run again.',
+  noSolution:
+    'Done. \u201cZadne reseni\u201d is Czech for \u201cno solution\u201d: when a is 0 and b is not, no x makes ' +
+    '{a\u00b7x + b} equal 0. To solve another equation, press Run again.',
+  allSolutions:
+    'Done. \u201cNekonecne mnoho reseni\u201d is Czech for \u201cinfinitely many solutions\u201d: when a and b ' +
+    'are both 0, every x makes {a\u00b7x + b} equal 0. To solve another equation, press Run again.',
   notANumber:
-    'rovnice stopped: what you typed is not a number it can read. Write decimals with a point, not a ' +
-    'comma, for example [3 4] or [-2.5 0.75]. To try again, press Run again.',
-  tooLarge: 'rovnice stopped: a number was too large for it to work with. To try smaller numbers, press Run again.',
-  failed: 'rovnice stopped with an error, shown above. To try again, press Run again.',
+    'The program stopped: what was typed is not a number it can read. Press Run again, then type ' +
+    'two numbers with a space between them, for example [3 4] or [-2.5 0.75].',
+  commaNotRead:
+    'The program stopped: it cannot read a comma. Press Run again, then type the numbers with a ' +
+    'space between them, for example [3 4], and decimals with a point, for example [2.5].',
+  lettersNotRead:
+    'The program stopped: it can only read numbers. Press Run again, then type two numbers with a ' +
+    'space between them, for example [3 4].',
+  tooLarge: 'The program stopped: a number was too large for it. To try smaller numbers, press Run again.',
+  failed: 'The program stopped with an error, shown above. To try again, press Run again.',
   interrupted: 'Stopped. To solve an equation, press Run again.',
-  broke: (error) => `rovnice stopped: ${error}`,
-  errorOutput: 'Error output: ',
-  earlierRun: 'Earlier run: ',
+  saved: (name) => `Saved: what is on the screen is in the file ${name}, with your browser's downloads. ` +
+    'To solve another equation, press Run again.',
+  broke: (error) => `The program stopped: ${error}`,
+  errorOutput: 'Error message: ',
+  earlierRun: 'Earlier equation: ',
   notUsed: 'Not used: ',
-  unused: (count) => `${count === 1 ? 'One line' : `${count} lines`} you typed or pasted ahead ${count === 1 ? 'was' : 'were'} ` +
+  unused: (count) => `${count === 1 ? 'One line' : `${count} lines`} typed or pasted ahead ${count === 1 ? 'was' : 'were'} ` +
     `not used: ${count === 1 ? 'it is' : 'they are'} on the screen.`,
   runsInARow: (count) => `${count} equations, one after another. The last one: `,
   noWebAssembly:
-    'This browser cannot run rovnice: it has no WebAssembly, or WebAssembly is turned off (on an ' +
+    'This browser cannot run the program: it has no WebAssembly, or WebAssembly is turned off (on an ' +
     'iPhone or iPad, Lockdown Mode turns it off).',
-  cannotStart: (error) => `rovnice could not be started (${error}).`,
+  cannotStart: (error) => `The program could not start (${error}).`,
   wasmRefused:
-    "rovnice cannot run on this website: the website's security settings block WebAssembly, which " +
-    "rovnice needs. Tell whoever runs the website: its Content-Security-Policy header must allow " +
-    "'wasm-unsafe-eval' in script-src, or not be sent.",
+    "The program cannot run on this website: the website's security settings block WebAssembly, " +
+    'which the program needs. Tell whoever runs the website: its Content-Security-Policy header must ' +
+    "allow 'wasm-unsafe-eval' in script-src, or not be sent.",
   notKept: (reason) => {
     const { kind, file, status, message } = reason || {};
     const why = {
@@ -71,47 +91,69 @@ const english = {
     'is in the release.',
 };
 
+// Czech, as the program speaks it to the reader (Zadej: ty).
 const czech = {
   title: 'rovnice: řeší a·x + b = 0',
   description:
-    'Řešení lineární rovnice a·x + b = 0 v prohlížeči: napíšete dvě čísla a dostanete x. Program běží ' +
-    've stránce; nic z toho, co napíšete, ji neopustí.',
+    'Vyřeš lineární rovnici a·x + b = 0 v prohlížeči: napiš dvě čísla a dostaneš x. Program běží ve ' +
+    'stránce; nic z toho, co napíšeš, ji neopustí.',
   intro:
-    'Řeší lineární rovnici {a·x + b = 0}: napište dvě čísla oddělená mezerou, nejdřív a, potom b, ' +
-    'například [3 4], stiskněte Enter a nakonec ještě jednou Enter. Tlačítko Zastavit (nebo Ctrl+C) ' +
-    'běh kdykoli ukončí; předchozí běhy zůstávají nahoře.',
+    'Řeší lineární rovnici {a·x + b = 0}. Program napíše „Zadej a,b“: napiš dvě čísla oddělená ' +
+    'mezerou, nejdřív a, potom b, například [3 4], a stiskni Enter. Čárka v „a,b“ patří programu, ' +
+    'ty ji nepiš. Nakonec stiskni Enter ještě jednou. Tlačítko Zastavit (nebo Ctrl+C) program ' +
+    'kdykoli zastaví; předchozí rovnice zůstanou nahoře.',
   screen: 'Terminál',
   loading: 'Načítám program rovnice…',
-  waitingForNumbers: 'Napište dvě čísla oddělená mezerou, nejdřív a, potom b, například [3 4], a stiskněte Enter.',
-  waitingForMore:
-    'Program čeká na další číslo. Čísla oddělte mezerou, ne čárkou, například [3 4]. Napište číslo ' +
-    'a stiskněte Enter, nebo běh ukončete tlačítkem Zastavit (Ctrl+C).',
-  waitingForEnter: 'Stiskněte Enter a program skončí.',
-  done: 'Hotovo. Další rovnici vyřešíte tlačítkem Znovu.',
+  waitingForNumbers: 'Napiš dvě čísla oddělená mezerou, nejdřív a, potom b, například [3 4], a stiskni Enter.',
+  waitingForMore: 'Program čeká na další číslo. Napiš ho a stiskni Enter.',
+  commaTyped:
+    'Program neumí číst čárku, takže tohle nepůjde. Stiskni Zastavit a napiš čísla znovu, oddělená ' +
+    'mezerou, například [3 4]. Desetinná čísla piš s tečkou, například [2.5].',
+  lettersTyped:
+    'Program umí číst jen čísla, takže tohle nepůjde. Stiskni Zastavit a napiš dvě čísla oddělená ' +
+    'mezerou, například [3 4].',
+  waitingForEnter: 'Stiskni Enter a program skončí.',
+  done: 'Hotovo. Další rovnici vyřešíš tlačítkem Znovu.',
+  noSolution:
+    'Hotovo. „Zadne reseni“ je „žádné řešení“ bez háčků a čárek: když je a rovno 0 a b ne, žádné x ' +
+    'nedá {a·x + b} rovno 0. Další rovnici vyřešíš tlačítkem Znovu.',
+  allSolutions:
+    'Hotovo. „Nekonecne mnoho reseni“ je „nekonečně mnoho řešení“ bez háčků a čárek: když jsou a i b ' +
+    'rovny 0, dá {a·x + b} nulu pro každé x. Další rovnici vyřešíš tlačítkem Znovu.',
   notANumber:
-    'Program skončil: to, co jste napsali, není číslo. Desetinná čísla pište s tečkou, ne s čárkou, ' +
-    'například [3 4] nebo [-2.5 0.75]. Znovu to zkusíte tlačítkem Znovu.',
-  tooLarge: 'Program skončil: číslo bylo příliš velké, než aby s ním mohl počítat. Menší čísla zkusíte tlačítkem Znovu.',
-  failed: 'Program skončil s chybou, její hlášení je výše. Znovu to zkusíte tlačítkem Znovu.',
-  interrupted: 'Zastaveno. Novou rovnici vyřešíte tlačítkem Znovu.',
-  broke: (error) => `Program rovnice se zastavil: ${error}`,
+    'Program skončil: tohle není číslo, které umí přečíst. Stiskni Znovu a napiš dvě čísla oddělená ' +
+    'mezerou, například [3 4] nebo [-2.5 0.75].',
+  commaNotRead:
+    'Program skončil: neumí číst čárku. Stiskni Znovu a napiš čísla oddělená mezerou, například [3 4], ' +
+    'desetinná s tečkou, například [2.5].',
+  lettersNotRead:
+    'Program skončil: umí číst jen čísla. Stiskni Znovu a napiš dvě čísla oddělená mezerou, například [3 4].',
+  tooLarge: 'Program skončil: číslo pro něj bylo moc velké. Menší čísla zkusíš tlačítkem Znovu.',
+  failed: 'Program skončil s chybou, hlášení je nahoře. Stiskni Znovu a zkus to ještě jednou.',
+  interrupted: 'Zastaveno. Novou rovnici vyřešíš tlačítkem Znovu.',
+  saved: (name) => `Uloženo: co je na obrazovce, je v souboru ${name} mezi staženými soubory prohlížeče. ` +
+    'Další rovnici vyřešíš tlačítkem Znovu.',
+  broke: (error) => `Program se zastavil: ${error}`,
   stop: 'Zastavit',
   again: 'Znovu',
-  errorOutput: 'Chybový výstup: ',
-  earlierRun: 'Předchozí běh: ',
+  save: 'Uložit',
+  name: 'Jméno:',
+  printed: 'Vytištěno:',
+  errorOutput: 'Chybové hlášení: ',
+  earlierRun: 'Předchozí rovnice: ',
   notUsed: 'Nepoužito: ',
-  unused: (count) => (count === 1 ? 'Jeden řádek napsaný nebo vložený dopředu nebyl použit: je na obrazovce.'
-    : count < 5 ? `${count} řádky napsané nebo vložené dopředu nebyly použity: jsou na obrazovce.`
-      : `${count} řádků napsaných nebo vložených dopředu nebylo použito: jsou na obrazovce.`),
+  unused: (count) => (count === 1 ? 'Jeden řádek napsaný nebo vložený dopředu se nepoužil: je na obrazovce.'
+    : count < 5 ? `${count} řádky napsané nebo vložené dopředu se nepoužily: jsou na obrazovce.`
+      : `${count} řádků napsaných nebo vložených dopředu se nepoužilo: jsou na obrazovce.`),
   runsInARow: (count) => `${count} ${count < 5 ? 'rovnice' : 'rovnic'} jedna po druhé. Poslední: `,
   noWebAssembly:
-    'Tento prohlížeč nemůže program rovnice spustit: nemá WebAssembly, nebo je WebAssembly vypnuté ' +
-    '(na iPhonu a iPadu ho vypíná režim blokování).',
-  cannotStart: (error) => `Program rovnice se nepodařilo spustit (${error}).`,
+    'Tento prohlížeč program nespustí: nemá WebAssembly, nebo je WebAssembly vypnuté (na iPhonu a iPadu ' +
+    'ho vypíná režim blokování).',
+  cannotStart: (error) => `Program se nepodařilo spustit (${error}).`,
   wasmRefused:
-    'Program rovnice na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje WebAssembly, ' +
-    'které program potřebuje. Dejte vědět tomu, kdo web spravuje: hlavička Content-Security-Policy ' +
-    "musí v script-src povolovat 'wasm-unsafe-eval', jinak ji web nesmí posílat.",
+    'Program na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje WebAssembly, které ' +
+    'program potřebuje. Řekni to tomu, kdo web spravuje: hlavička Content-Security-Policy musí ' +
+    "v script-src povolovat 'wasm-unsafe-eval', jinak ji web nesmí posílat.",
   notKept: (reason) => {
     const { kind, file, status, message } = reason || {};
     const why = {
@@ -122,34 +164,270 @@ const czech = {
       type: 'web posílá soubor service-worker.js jako typ souboru, který prohlížeče nespouštějí',
       changed: `web změnil soubor ${file}`,
       status: status === 206 ? `web poslal jen část souboru ${file}` : `web na soubor ${file} odpověděl stavem ${status}`,
-      clears: `web s\u00a0odpovědí na soubor ${file} prohlížeči říká, ať smaže, co si pro web uložil`,
+      clears: `web s odpovědí na soubor ${file} prohlížeči říká, ať smaže, co si pro web uložil`,
       stopped: `prohlížeč přestal ukládat soubory stránky, když web poslal soubor ${file}`,
       refused: `prohlížeč odmítl service worker stránky (${message})`,
     }[kind] || `prohlížeč nemohl uložit soubory stránky${message ? ` (${message})` : ''}`;
     const ask = {
-      insecure: 'Požádejte správce webu, ať ji nabízí na adrese https://.',
-      sandboxed: 'Otevřete ji samotnou, nebo požádejte autora rámu, ať do jeho atributu sandbox přidá allow-same-origin.',
-      unsupported: 'Otevřete ji v\u00a0běžném okně prohlížeče.',
-      policy: "Požádejte správce webu: hlavička Content-Security-Policy musí povolovat worker-src 'self'.",
-      type: 'Požádejte správce webu, ať soubory .js posílá jako text/javascript.',
-      changed: 'Požádejte správce webu, ať soubory složky nabízí tak, jak jsou ve vydání.',
-      status: 'Požádejte správce webu, ať soubory složky posílá celé.',
-      clears: 'Požádejte správce webu, ať pro tuto složku neposílá hlavičku Clear-Site-Data.',
-      stopped: 'Tak to dopadá, když web posílá hlavičku Clear-Site-Data: požádejte správce webu, ať ji pro tuto složku neposílá.',
-      refused: 'Požádejte správce webu, ať soubor service-worker.js nabízí tak, jak je ve vydání, jako text/javascript.',
-    }[kind] || 'Pokud to tak zůstane, dejte vědět správci webu.';
+      insecure: 'Požádej správce webu, ať ji nabízí na adrese https://.',
+      sandboxed: 'Otevři ji samotnou, nebo požádej autora rámu, ať do jeho atributu sandbox přidá allow-same-origin.',
+      unsupported: 'Otevři ji v běžném okně prohlížeče.',
+      policy: "Požádej správce webu: hlavička Content-Security-Policy musí povolovat worker-src 'self'.",
+      type: 'Požádej správce webu, ať soubory .js posílá jako text/javascript.',
+      changed: 'Požádej správce webu, ať soubory složky nabízí tak, jak jsou ve vydání.',
+      status: 'Požádej správce webu, ať soubory složky posílá celé.',
+      clears: 'Požádej správce webu, ať pro tuto složku neposílá hlavičku Clear-Site-Data.',
+      stopped: 'Tak to dopadá, když web posílá hlavičku Clear-Site-Data: požádej správce webu, ať ji pro tuto složku neposílá.',
+      refused: 'Požádej správce webu, ať soubor service-worker.js nabízí tak, jak je ve vydání, jako text/javascript.',
+    }[kind] || 'Pokud to tak zůstane, řekni to správci webu.';
     return `Bez sítě se tu tato stránka neotevře: ${why}. ${ask}`;
   },
   scriptBeforePolicy:
     'Web do této stránky přidal skript, který běží dřív než její vlastní bezpečnostní nastavení, takže ' +
-    'stránka nemůže ručit za to, co dělá. Požádejte správce webu, ať soubor index.html nabízí tak, jak ' +
+    'stránka nemůže ručit za to, co dělá. Požádej správce webu, ať soubor index.html nabízí tak, jak ' +
     'je ve vydání.',
-  about: 'Nic z toho, co napíšete, tuto stránku neopustí: program běží v ní, bez sítě.',
+  about: 'Nic z toho, co napíšeš, tuto stránku neopustí: program běží v ní, bez sítě.',
   version: 'verze',
   licence: 'Licence',
 };
 
-const byLanguage = { en: english, cs: czech };
+// Slovak, as a Slovak pupil is spoken to (ty); the program's own texts are Czech.
+const slovak = {
+  title: 'rovnice: rieši a·x + b = 0',
+  description:
+    'Vyrieš lineárnu rovnicu a·x + b = 0 v prehliadači: napíš dve čísla a dostaneš x. Program beží na ' +
+    'stránke; nič z toho, čo napíšeš, ju neopustí.',
+  intro:
+    'Rieši lineárnu rovnicu {a·x + b = 0}. Program napíše po česky „Zadej a,b“, teda „zadaj a, b“: ' +
+    'napíš dve čísla oddelené medzerou, najprv a, potom b, napríklad [3 4], a stlač Enter. Čiarka ' +
+    'v „a,b“ patrí programu, ty ju nepíš. Nakoniec stlač Enter ešte raz. Tlačidlo Zastaviť (alebo ' +
+    'Ctrl+C) program kedykoľvek zastaví; predchádzajúce rovnice zostanú hore.',
+  screen: 'Terminál',
+  loading: 'Načítavam program rovnice…',
+  waitingForNumbers: 'Napíš dve čísla oddelené medzerou, najprv a, potom b, napríklad [3 4], a stlač Enter.',
+  waitingForMore: 'Program čaká na ďalšie číslo. Napíš ho a stlač Enter.',
+  commaTyped:
+    'Program nevie čítať čiarku, takže toto nepôjde. Stlač Zastaviť a napíš čísla znova, oddelené ' +
+    'medzerou, napríklad [3 4]. Desatinné čísla píš s bodkou, napríklad [2.5].',
+  lettersTyped:
+    'Program vie čítať len čísla, takže toto nepôjde. Stlač Zastaviť a napíš dve čísla oddelené ' +
+    'medzerou, napríklad [3 4].',
+  waitingForEnter: 'Stlač Enter a program skončí.',
+  done: 'Hotovo. Ďalšiu rovnicu vyriešiš tlačidlom Znova.',
+  noSolution:
+    'Hotovo. „Zadne reseni“ je po česky „žiadne riešenie“: keď je a rovné 0 a b nie, žiadne x nedá ' +
+    '{a·x + b} rovné 0. Ďalšiu rovnicu vyriešiš tlačidlom Znova.',
+  allSolutions:
+    'Hotovo. „Nekonecne mnoho reseni“ je po česky „nekonečne veľa riešení“: keď sú a aj b rovné 0, ' +
+    'dá {a·x + b} nulu pre každé x. Ďalšiu rovnicu vyriešiš tlačidlom Znova.',
+  notANumber:
+    'Program skončil: toto nie je číslo, ktoré vie prečítať. Stlač Znova a napíš dve čísla oddelené ' +
+    'medzerou, napríklad [3 4] alebo [-2.5 0.75].',
+  commaNotRead:
+    'Program skončil: nevie čítať čiarku. Stlač Znova a napíš čísla oddelené medzerou, napríklad [3 4], ' +
+    'desatinné s bodkou, napríklad [2.5].',
+  lettersNotRead:
+    'Program skončil: vie čítať len čísla. Stlač Znova a napíš dve čísla oddelené medzerou, napríklad [3 4].',
+  tooLarge: 'Program skončil: číslo bolo preň príliš veľké. Menšie čísla skúsiš tlačidlom Znova.',
+  failed: 'Program skončil s chybou, hlásenie je hore. Stlač Znova a skús to ešte raz.',
+  interrupted: 'Zastavené. Novú rovnicu vyriešiš tlačidlom Znova.',
+  saved: (name) => `Uložené: čo je na obrazovke, je v súbore ${name} medzi stiahnutými súbormi prehliadača. ` +
+    'Ďalšiu rovnicu vyriešiš tlačidlom Znova.',
+  broke: (error) => `Program sa zastavil: ${error}`,
+  stop: 'Zastaviť',
+  again: 'Znova',
+  save: 'Uložiť',
+  name: 'Meno:',
+  printed: 'Vytlačené:',
+  errorOutput: 'Chybové hlásenie: ',
+  earlierRun: 'Predchádzajúca rovnica: ',
+  notUsed: 'Nepoužité: ',
+  unused: (count) => (count === 1 ? 'Jeden riadok napísaný alebo vložený dopredu sa nepoužil: je na obrazovke.'
+    : count < 5 ? `${count} riadky napísané alebo vložené dopredu sa nepoužili: sú na obrazovke.`
+      : `${count} riadkov napísaných alebo vložených dopredu sa nepoužilo: sú na obrazovke.`),
+  runsInARow: (count) => `${count} ${count < 5 ? 'rovnice' : 'rovníc'} jedna po druhej. Posledná: `,
+  noWebAssembly:
+    'Tento prehliadač program nespustí: nemá WebAssembly, alebo je WebAssembly vypnuté (na iPhone ' +
+    'a iPade ho vypína režim blokovania).',
+  cannotStart: (error) => `Program sa nepodarilo spustiť (${error}).`,
+  wasmRefused:
+    'Program na tomto webe nemôže bežať: bezpečnostné nastavenia webu blokujú WebAssembly, ktoré ' +
+    'program potrebuje. Povedz to tomu, kto web spravuje: hlavička Content-Security-Policy musí ' +
+    "v script-src povoľovať 'wasm-unsafe-eval', inak ju web nesmie posielať.",
+  notKept: (reason) => {
+    const { kind, file, status, message } = reason || {};
+    const why = {
+      insecure: 'neprišla zabezpečeným spojením (z adresy https://)',
+      sandboxed: 'je v ráme, ktorý jej nedovolí nič si uložiť',
+      unsupported: 'tento prehliadač tu stránky na použitie bez siete neukladá (napríklad v súkromnom okne)',
+      policy: 'bezpečnostné nastavenia webu nepovoľujú service worker stránky',
+      type: 'web posiela súbor service-worker.js ako typ súboru, ktorý prehliadače nespúšťajú',
+      changed: `web zmenil súbor ${file}`,
+      status: status === 206 ? `web poslal len časť súboru ${file}` : `web na súbor ${file} odpovedal stavom ${status}`,
+      clears: `web s odpoveďou na súbor ${file} hovorí prehliadaču, aby zmazal, čo si pre web uložil`,
+      stopped: `prehliadač prestal ukladať súbory stránky, keď web poslal súbor ${file}`,
+      refused: `prehliadač odmietol service worker stránky (${message})`,
+    }[kind] || `prehliadač nemohol uložiť súbory stránky${message ? ` (${message})` : ''}`;
+    const ask = {
+      insecure: 'Požiadaj správcu webu, aby ju ponúkal na adrese https://.',
+      sandboxed: 'Otvor ju samostatne, alebo požiadaj autora rámu, aby do jeho atribútu sandbox pridal allow-same-origin.',
+      unsupported: 'Otvor ju v bežnom okne prehliadača.',
+      policy: "Požiadaj správcu webu: hlavička Content-Security-Policy musí povoľovať worker-src 'self'.",
+      type: 'Požiadaj správcu webu, aby súbory .js posielal ako text/javascript.',
+      changed: 'Požiadaj správcu webu, aby súbory priečinka ponúkal tak, ako sú vo vydaní.',
+      status: 'Požiadaj správcu webu, aby súbory priečinka posielal celé.',
+      clears: 'Požiadaj správcu webu, aby pre tento priečinok neposielal hlavičku Clear-Site-Data.',
+      stopped: 'Tak to dopadne, keď web posiela hlavičku Clear-Site-Data: požiadaj správcu webu, aby ju pre tento priečinok neposielal.',
+      refused: 'Požiadaj správcu webu, aby súbor service-worker.js ponúkal tak, ako je vo vydaní, ako text/javascript.',
+    }[kind] || 'Ak to tak zostane, povedz to správcovi webu.';
+    return `Bez siete sa tu táto stránka neotvorí: ${why}. ${ask}`;
+  },
+  scriptBeforePolicy:
+    'Web do tejto stránky pridal skript, ktorý beží skôr ako jej vlastné bezpečnostné nastavenia, takže ' +
+    'stránka nemôže ručiť za to, čo robí. Požiadaj správcu webu, aby súbor index.html ponúkal tak, ako ' +
+    'je vo vydaní.',
+  about: 'Nič z toho, čo napíšeš, túto stránku neopustí: program beží v nej, bez siete.',
+  version: 'verzia',
+  licence: 'Licencia',
+};
+
+// Ukrainian plurals: one, a few (2 to 4, not 12 to 14), many.
+const ukrainianPlural = (count, one, few, many) => {
+  const last = count % 10;
+  const lastTwo = count % 100;
+  if (last === 1 && lastTwo !== 11) return one;
+  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return few;
+  return many;
+};
+
+// Ukrainian, as a pupil is spoken to (ти); the program's own texts are Czech.
+const ukrainian = {
+  title: 'rovnice: розв’язує a·x + b = 0',
+  description:
+    'Розв’яжи лінійне рівняння a·x + b = 0 у браузері: введи два числа й отримай x. Програма працює ' +
+    'на сторінці; ніщо з того, що ти вводиш, її не залишає.',
+  intro:
+    'Розв’язує лінійне рівняння {a·x + b = 0}. Програма пише чеською «Zadej a,b», тобто «введи a, b»: ' +
+    'введи два числа через пробіл, спочатку a, потім b, наприклад [3 4], і натисни Enter. Кома ' +
+    'в «a,b» належить програмі, її не вводь. Наприкінці ще раз натисни Enter. Кнопка «Зупинити» ' +
+    '(або Ctrl+C) будь-коли зупиняє програму; попередні рівняння лишаються вгорі.',
+  screen: 'Термінал',
+  loading: 'Завантажую програму rovnice…',
+  waitingForNumbers: 'Введи два числа через пробіл, спочатку a, потім b, наприклад [3 4], і натисни Enter.',
+  waitingForMore: 'Програма чекає на ще одне число. Введи його й натисни Enter.',
+  commaTyped:
+    'Програма не вміє читати кому, тож так не вийде. Натисни «Зупинити» і введи числа знову через ' +
+    'пробіл, наприклад [3 4]. Десяткові дроби пиши з крапкою, наприклад [2.5].',
+  lettersTyped:
+    'Програма вміє читати лише числа, тож так не вийде. Натисни «Зупинити» і введи два числа через ' +
+    'пробіл, наприклад [3 4].',
+  waitingForEnter: 'Натисни Enter, і програма завершиться.',
+  done: 'Готово. Щоб розв’язати ще одне рівняння, натисни «Ще раз».',
+  noSolution:
+    'Готово. «Zadne reseni» чеською означає «розв’язків немає»: коли a дорівнює 0, а b ні, жодне x ' +
+    'не дає {a·x + b} = 0. Щоб розв’язати ще одне рівняння, натисни «Ще раз».',
+  allSolutions:
+    'Готово. «Nekonecne mnoho reseni» чеською означає «безліч розв’язків»: коли a і b дорівнюють 0, ' +
+    '{a·x + b} = 0 для будь-якого x. Щоб розв’язати ще одне рівняння, натисни «Ще раз».',
+  notANumber:
+    'Програма зупинилася: це не число, яке вона вміє прочитати. Натисни «Ще раз» і введи два числа ' +
+    'через пробіл, наприклад [3 4] або [-2.5 0.75].',
+  commaNotRead:
+    'Програма зупинилася: вона не вміє читати кому. Натисни «Ще раз» і введи числа через пробіл, ' +
+    'наприклад [3 4], а десяткові дроби з крапкою, наприклад [2.5].',
+  lettersNotRead:
+    'Програма зупинилася: вона вміє читати лише числа. Натисни «Ще раз» і введи два числа через ' +
+    'пробіл, наприклад [3 4].',
+  tooLarge: 'Програма зупинилася: число завелике для неї. Щоб спробувати менші числа, натисни «Ще раз».',
+  failed: 'Програма зупинилася з помилкою, повідомлення вгорі. Натисни «Ще раз» і спробуй знову.',
+  interrupted: 'Зупинено. Щоб розв’язати рівняння, натисни «Ще раз».',
+  saved: (name) => `Збережено: те, що на екрані, є у файлі ${name} серед завантажень браузера. ` +
+    'Щоб розв’язати ще одне рівняння, натисни «Ще раз».',
+  broke: (error) => `Програма зупинилася: ${error}`,
+  stop: 'Зупинити',
+  again: 'Ще раз',
+  save: 'Зберегти',
+  name: 'Ім’я:',
+  printed: 'Надруковано:',
+  errorOutput: 'Повідомлення про помилку: ',
+  earlierRun: 'Попереднє рівняння: ',
+  notUsed: 'Не використано: ',
+  unused: (count) => `${count === 1 ? 'Один' : count} ${ukrainianPlural(count, 'рядок', 'рядки', 'рядків')}, ` +
+    `${ukrainianPlural(count, 'введений', 'введені', 'введених')} або ` +
+    `${ukrainianPlural(count, 'вставлений', 'вставлені', 'вставлених')} наперед, не використано: ` +
+    `${count === 1 ? 'він' : 'вони'} на екрані.`,
+  runsInARow: (count) => `${count} ${ukrainianPlural(count, 'рівняння', 'рівняння', 'рівнянь')} одне за одним. Останнє: `,
+  noWebAssembly:
+    'Цей браузер не може запустити програму: у ньому немає WebAssembly або WebAssembly вимкнено (на ' +
+    'iPhone та iPad його вимикає режим блокування).',
+  cannotStart: (error) => `Не вдалося запустити програму (${error}).`,
+  wasmRefused:
+    'Програма не може працювати на цьому сайті: налаштування безпеки сайту блокують WebAssembly, ' +
+    'потрібний програмі. Скажи про це тому, хто керує сайтом: заголовок Content-Security-Policy має ' +
+    "дозволяти 'wasm-unsafe-eval' у script-src або не надсилатися взагалі.",
+  notKept: (reason) => {
+    const { kind, file, status, message } = reason || {};
+    const why = {
+      insecure: 'її отримано не захищеним з’єднанням (не з адреси https://)',
+      sandboxed: 'вона у фреймі, який не дозволяє їй нічого зберігати',
+      unsupported: 'цей браузер тут не зберігає сторінок для роботи без мережі (наприклад, у приватному вікні)',
+      policy: 'налаштування безпеки сайту не дозволяють service worker сторінки',
+      type: 'сайт надсилає service-worker.js як тип файлу, який браузери не запускають',
+      changed: `сайт змінив файл ${file}`,
+      status: status === 206 ? `сайт надіслав лише частину файлу ${file}` : `сайт відповів на файл ${file} кодом ${status}`,
+      clears: `сайт разом із файлом ${file} просить браузер стерти те, що той зберігає для сайту`,
+      stopped: `браузер перестав зберігати файли сторінки, коли сайт надіслав файл ${file}`,
+      refused: `браузер відхилив service worker сторінки (${message})`,
+    }[kind] || `браузер не зміг зберегти файли сторінки${message ? ` (${message})` : ''}`;
+    const ask = {
+      insecure: 'Попроси того, хто керує сайтом, надавати її за адресою https://.',
+      sandboxed: 'Відкрий її окремо або попроси автора фрейму додати allow-same-origin до його атрибута sandbox.',
+      unsupported: 'Відкрий її у звичайному вікні браузера.',
+      policy: "Попроси того, хто керує сайтом: заголовок Content-Security-Policy має дозволяти worker-src 'self'.",
+      type: 'Попроси того, хто керує сайтом, надсилати файли .js як text/javascript.',
+      changed: 'Попроси того, хто керує сайтом, надавати файли теки такими, як вони є у випуску.',
+      status: 'Попроси того, хто керує сайтом, надсилати файли теки повністю.',
+      clears: 'Попроси того, хто керує сайтом, не надсилати для цієї теки заголовок Clear-Site-Data.',
+      stopped: 'Так буває, коли сайт надсилає заголовок Clear-Site-Data: попроси того, хто керує сайтом, не надсилати його для цієї теки.',
+      refused: 'Попроси того, хто керує сайтом, надавати service-worker.js таким, як він є у випуску, як text/javascript.',
+    }[kind] || 'Якщо так і лишиться, скажи про це тому, хто керує сайтом.';
+    return `Без мережі ця сторінка тут не відкриється: ${why}. ${ask}`;
+  },
+  scriptBeforePolicy:
+    'Сайт додав до цієї сторінки скрипт, що запускається раніше за її власні налаштування безпеки, ' +
+    'тож сторінка не може ручатися за те, що він робить. Попроси того, хто керує сайтом, надавати ' +
+    'index.html таким, як він є у випуску.',
+  about: 'Ніщо з того, що ти вводиш, не залишає цієї сторінки: програма працює в ній, без мережі.',
+  version: 'версія',
+  licence: 'Ліцензія',
+};
+
+// One-letter words that a line must not end on, in each language that has them (a preposition or a
+// conjunction left at a line's end reads as a mistake there): the space after one is a no-break
+// space.  The texts are set so once, as the module loads.
+const ONE_LETTER_WORDS = { cs: 'aikosuvzAIKOSUVZ', sk: 'aikosuvzAIKOSUVZ', uk: 'авзійоуяАВЗІЙОУЯ' };
+
+export function keepOneLetterWords(text, language) {
+  const letters = ONE_LETTER_WORDS[language];
+  if (letters === undefined) return text;
+  const pattern = new RegExp(`(^|[\\s\\u00a0(\\u201e\\u00ab"])([${letters}]) `, 'g');
+  let set = text;
+  // Twice over: a match takes the space before its word, which the word after it needs too.
+  for (let pass = 0; pass < 2; pass++) set = set.replace(pattern, '$1$2\u00a0');
+  return set;
+}
+
+function typeset(language, words) {
+  const set = (value) => (typeof value === 'string' ? keepOneLetterWords(value, language)
+    : typeof value === 'function' ? (...args) => set(value(...args)) : value);
+  const typeSet = {};
+  for (const key of Object.keys(words)) typeSet[key] = set(words[key]);
+  return typeSet;
+}
+
+const byLanguage = {
+  en: english, cs: typeset('cs', czech), sk: typeset('sk', slovak), uk: typeset('uk', ukrainian),
+};
 
 // The languages the page speaks, and the words the script writes in each, for the tests.
 export const languages = Object.keys(byLanguage);

@@ -12,8 +12,9 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { basename, dirname } from 'node:path';
+import { basename, dirname, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { launch, missing, missingPackage, serve, skipWhere } from './browsers.mjs';
 import {
@@ -50,12 +51,12 @@ after(async () => {
 });
 
 // A page in a browser that prefers `scheme` and `language`, at `width` × `height` CSS pixels.
-async function openPage({ scheme = 'light', language = 'en-US', width = 1280, height = 800 } = {}) {
+async function openPage({ scheme = 'light', language = 'en-US', width = 1280, height = 800, url = pageUrl } = {}) {
   const key = `${scheme} ${language}`;
   if (!browsers.has(key)) browsers.set(key, await launch(engine, { scheme, language, clipboard: true }));
   const page = await browsers.get(key).newPage();
   await page.raw.setViewport({ width, height });
-  await page.goto(pageUrl);
+  await page.goto(url);
   await waitForPrompt(page);
   return page;
 }
@@ -99,7 +100,8 @@ const checked = chromium ? Object.keys(moments) : ['at load', 'after the run end
 // Forced colours (Windows' contrast themes) as Chromium emulates them, on the light scheme.
 const schemes = chromium ? ['light', 'dark', 'forced colours'] : ['light', 'dark'];
 for (const scheme of schemes) {
-  for (const language of ['en-US', 'cs-CZ']) {
+  // Slovak and Ukrainian in the light scheme: their words are what differs, not the colours.
+  for (const language of scheme === 'light' ? ['en-US', 'cs-CZ', 'sk-SK', 'uk-UA'] : ['en-US', 'cs-CZ']) {
     for (const moment of checked) {
       test(`axe finds nothing ${moment}, ${scheme}, ${language}`, limited, async () => {
         const forced = scheme === 'forced colours';
@@ -134,6 +136,8 @@ const only = (nodes, role) => {
   assert.equal(found.length, 1, `${found.length} nodes of the role ${role}: ${JSON.stringify(found)}`);
   return found[0];
 };
+// The one node of `role` named `name`, beside others of its role (Save beside "Run again").
+const named = (nodes, role, name) => only(nodes.filter((node) => node.name === name), role);
 // The nodes a screen reader says of as they change: one live region, and no other.
 const live = (nodes) => nodes.filter((node) => node.properties.live !== undefined && node.properties.live !== 'off');
 // Notes every change of the screen's log, which a screen reader is not told of as it changes.
@@ -192,7 +196,7 @@ if (chromium) {
     tree = await accessibilityTree(page);
     box = only(tree, 'textbox');
     assert.equal(box.properties.readonly, true, 'the finished run\'s text box is read-only');
-    const button = only(tree, 'button');
+    const button = named(tree, 'button', 'Run again');
     assert.equal(button.name, 'Run again');
     assert.equal(button.properties.focused, true);
     assert.equal(button.description, said.done);
@@ -206,7 +210,7 @@ if (chromium) {
     const page = await openPage();
     await paste(page, '3 4\n\n');
     assert.equal(await waitForExit(page), 0);
-    const button = only(await accessibilityTree(page), 'button');
+    const button = named(await accessibilityTree(page), 'button', 'Run again');
     assert.equal(button.properties.focused, true);
     assert.equal(button.description, `x = -1.33 ${said.done}`);
     assert.equal(await heard(page), '', 'the answer was said twice');
@@ -215,13 +219,21 @@ if (chromium) {
 
   test('a program that reads on without writing is heard to wait for more', limited, async () => {
     const page = await openPage();
+    await press(page, '3\n');
+    await waitForScreen(page, `${PROMPT}3\n`);
+    assert.equal(await heard(page), said.waitingForMore);
+    await press(page, 'abc\n');
+    assert.equal(await waitForExit(page), 1);
+    assert.match(named(await accessibilityTree(page), 'button', 'Run again').description, new RegExp(`^${escapeRegExp(said.errorOutput)}Exception ` +
+      `EInOutError in module rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escapeRegExp(said.lettersNotRead)}$`));
+    await page.close();
+  });
+
+  test('a comma typed is heard at once to be one the program cannot read, and what to do', limited, async () => {
+    const page = await openPage();
     await press(page, '3,4\n');
     await waitForScreen(page, `${PROMPT}3,4\n`);
-    assert.equal(await heard(page), said.waitingForMore);
-    await press(page, '7\n');
-    assert.equal(await waitForExit(page), 1);
-    assert.match(only(await accessibilityTree(page), 'button').description, new RegExp('^Error output: Exception ' +
-      `EInOutError in module rovnice\\.wasm at [0-9A-F]{8}\\. Invalid numeric input\\. ${escapeRegExp(said.notANumber)}$`));
+    assert.equal(await heard(page), said.commaTyped);
     await page.close();
   });
 
@@ -229,9 +241,9 @@ if (chromium) {
     const page = await openPage();
     await press(page, '1e400 2\n');
     assert.equal(await waitForExit(page), 1);
-    const button = only(await accessibilityTree(page), 'button');
+    const button = named(await accessibilityTree(page), 'button', 'Run again');
     assert.equal(button.properties.focused, true);
-    assert.match(button.description, new RegExp('^Error output: Exception EOverflow in module rovnice\\.wasm at ' +
+    assert.match(button.description, new RegExp(`^${escapeRegExp(said.errorOutput)}Exception EOverflow in module rovnice\\.wasm at ` +
       `[0-9A-F]{8}\\. Floating point overflow\\. ${escapeRegExp(said.tooLarge)}$`));
     assert.equal(await heard(page), '', 'the report is not said a second time');
     await page.close();
@@ -254,7 +266,9 @@ if (chromium) {
 
 test('the program\'s words are marked Czech on the English page, English words English on the Czech one', limited, async () => {
   for (const [language, expected] of [['en-US', { page: 'en', log: 'cs', label: 'en', licence: 'en', source: '' }],
-    ['cs-CZ', { page: 'cs', log: 'cs', label: 'cs', licence: 'en', source: '' }]]) {
+    ['cs-CZ', { page: 'cs', log: 'cs', label: 'cs', licence: 'en', source: '' }],
+    ['sk-SK', { page: 'sk', log: 'cs', label: 'sk', licence: 'en', source: '' }],
+    ['uk-UA', { page: 'uk', log: 'cs', label: 'uk', licence: 'en', source: '' }]]) {
     const page = await openPage({ language });
     await press(page, '1e400 2\n');
     await waitForExit(page);
@@ -384,8 +398,9 @@ for (const [language, width] of [['en-US', 320], ['en-US', 360], ['cs-CZ', 320],
 }
 
 // Stop and "Run again" stand in one place beside the status, or under it where the row is too
-// narrow for both: the status is as tall as its text, the row as tall as what it holds, with no band
-// below either, and where the button stands beside the status it keeps its place as a run ends.
+// narrow for both: the status stands at the foot of its room (as tall as the tallest it says in a
+// run), the row as tall as what it holds, with no band below either, and where the button stands
+// beside the status it keeps its place as a run ends.
 const controlsLayout = (page) => page.evaluate(() => {
   const rect = (box) => ({ top: Math.round(box.top), bottom: Math.round(box.bottom), left: Math.round(box.left),
     right: Math.round(box.right) });
@@ -409,8 +424,7 @@ for (const [language, width] of [['en-US', 320], ['cs-CZ', 320], ['en-US', 390],
       const beside = at.button.top < at.status.bottom && at.button.left >= at.status.right;
       const under = at.button.top >= at.status.bottom;
       assert.ok(beside || under, `the button is neither beside the status nor under it: ${JSON.stringify(at)}`);
-      assert.ok(at.status.bottom - at.status.top <= at.text.bottom - at.text.top + 1,
-        `the status is taller than its text: ${JSON.stringify(at)}`);
+      assert.ok(Math.abs(at.status.bottom - at.text.bottom) <= 1, `the status is not at its room's foot: ${JSON.stringify(at)}`);
       const held = beside ? Math.max(at.status.bottom, at.button.bottom) - Math.min(at.status.top, at.button.top)
         : at.button.bottom - at.status.top;
       assert.ok(at.row.bottom - at.row.top <= held + at.gap + 1, `the row is taller than what it holds: ${JSON.stringify(at)}`);
@@ -618,30 +632,45 @@ if (chromium) {
     await page.close();
   });
 
-  // On paper: the page's name, the dialogue and the page's address; not the instruction to type,
-  // the buttons, the footer or its closed licence, which are there to use the page.
-  test('printed, the page is its name, the dialogue and its address', limited, async () => {
-    const page = await openPage({});
-    await press(page, '3 4\n\n');
-    await waitForExit(page);
-    await page.raw.pdf({ timeout: 30_000 });  // printing tells the page first
-    await page.raw.emulateMediaType('print');
-    const printed = await page.evaluate(() => {
-      const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
-      return {
-        shown: Object.fromEntries(Object.entries({ heading: 'h1', introduction: '[data-text=intro]', terminal: '#terminal',
-          status: '#status', again: '#again', footer: 'footer', address: '#address' })
-          .map(([name, selector]) => [name, shown(document.querySelector(selector))])),
-        address: document.getElementById('address').textContent,
-        screen: document.getElementById('screen').innerText,
-      };
+  // On paper, to hand in: the page's name and the equation, the dialogue, a line for the pupil's
+  // name with the day it was printed, and the page's address where a web host served it (from the
+  // disk it would be a folder of the computer's); not the instruction to type, the buttons, the
+  // footer or its closed licence, which are there to use the page, nor anything unseen.
+  for (const where of ['served', 'from the disk']) {
+    test(`printed, ${where}, the page is its name and equation, the dialogue, a line for a name and the date`, limited, async () => {
+      const page = await openPage(where === 'served' ? {} : { url: pathToFileURL(resolve(options.page)).href });
+      await press(page, '3 4\n\n');
+      await waitForExit(page);
+      await page.raw.pdf({ timeout: 30_000 });  // printing tells the page first
+      await page.raw.emulateMediaType('print');
+      const printed = await page.evaluate(() => {
+        const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+        return {
+          shown: Object.fromEntries(Object.entries({ heading: 'h1', introduction: '[data-text=intro]', terminal: '#terminal',
+            status: '#status', again: '#again', save: '#save', footer: 'footer', handIn: '#hand-in', address: '#address' })
+            .map(([name, selector]) => [name, shown(document.querySelector(selector))])),
+          heading: document.querySelector('h1').innerText,
+          handIn: document.getElementById('hand-in').innerText,
+          day: document.getElementById('printed').dateTime,
+          address: document.getElementById('address').textContent,
+          screen: document.getElementById('screen').innerText,
+          // Every text that prints, and none the eye does not see on the screen.
+          unseen: [...document.querySelectorAll('.status-room, .label, #live-output, #text-box-name')]
+            .filter((element) => shown(element) && element.innerText.trim() !== '').map((element) => element.className || element.id),
+        };
+      });
+      assert.deepEqual(printed.shown, { heading: true, introduction: false, terminal: true, status: false, again: false,
+        save: false, footer: false, handIn: true, address: where === 'served' });
+      assert.match(printed.heading, /^rovnice\s+a·x \+ b = 0$/);
+      const today = new Date().toISOString().slice(0, 10);
+      assert.equal(printed.day, today, 'the day printed');
+      assert.match(printed.handIn, /^Name:\s+Printed:\s+\S.*\d{4}/, `the line to hand in: ${JSON.stringify(printed.handIn)}`);
+      assert.equal(printed.address, where === 'served' ? pageUrl : '');
+      assert.match(printed.screen, /^Zadej a,b: 3 4\nx = {2}-1\.33/);
+      assert.deepEqual(printed.unseen, [], 'what the screen does not show is printed');
+      await page.close();
     });
-    assert.deepEqual(printed.shown, { heading: true, introduction: false, terminal: true, status: false, again: false,
-      footer: false, address: true });
-    assert.equal(printed.address, pageUrl);
-    assert.match(printed.screen, /^Zadej a,b: 3 4\nx = {2}-1\.33/);
-    await page.close();
-  });
+  }
 
   test('printed, the line being typed is whole, the character under the cursor too', limited, async () => {
     const page = await openPage({});

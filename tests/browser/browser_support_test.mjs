@@ -24,7 +24,8 @@ const CSS_ADDITIONS = {
   'css-overflow': 'only auto, hidden and visible are used, which all have; what some lack is overflow: clip',
   'css-focus-visible': 'a browser without it shows the focus ring on a button pressed with the mouse too',
   'viewport-unit-variants': 'a browser without dvh takes the vh given before it',
-  'css-boxdecorationbreak': 'a browser without it marks standard error before its first line only, in forced colours',
+  'css-boxdecorationbreak': 'a browser without it marks each line of standard error where it begins, not where it wraps, in forced colours',
+  'css-math-functions': 'a browser without min() and max() keeps the reader\'s own text size, the declaration before',
   'css-scrollbar': 'a browser without scrollbar-color draws the screen\'s scroll bar dark by its color-scheme',
 };
 

@@ -52,11 +52,12 @@ const FAILURE_HEARD_LIMIT_S = 45;
 const END_HEARD_WITHIN_S = 3;
 
 // The page's words in each language: the button's (the page is written in English) and the
-// script's.
-const englishButton = /data-text="again"[^>]*>([^<]*)</.exec(readFileSync(options.page, 'utf8'))[1];
+// script's, their spaces as a screen reader says them (a no-break space is a space).
+const englishButton = (key) => new RegExp(`data-text="${key}"[^>]*>([^<]*)<`).exec(readFileSync(options.page, 'utf8'))[1];
 const pageWords = (language) => {
-  const words = shownWords(language.split('-')[0]);
-  return { ...words, again: words.again ?? englishButton };
+  const words = Object.fromEntries(Object.entries(shownWords(language.split('-')[0]))
+    .map(([key, value]) => [key, typeof value === 'string' ? value.replace(/\u00a0/g, ' ') : value]));
+  return { ...words, again: words.again ?? englishButton('again'), save: words.save ?? englishButton('save') };
 };
 const PROMPT = 'Zadej a,b:';
 
@@ -67,8 +68,8 @@ const ORCAS_OWN = [/^Loading\.?$/, /^Please wait\.?$/, /^Finished loading\b/, /^
   /^(Focus|Browse) mode$/, /^main content\.?$/, ADDRESS_BAR];
 const text = (utterance) => utterance.text.replace(/\s+/g, ' ').trim();
 // Orca speaks a text of several sentences as an utterance a sentence: a text has been heard whole
-// once its last sentence has.
-const lastSentence = (words) => words.split(/(?<=[.!?]) (?=\S)/).pop();
+// once its last sentence has.  Its spaces as it says them, no-break ones too.
+const lastSentence = (words) => words.replace(/\s+/g, ' ').split(/(?<=[.!?]) (?=\S)/).pop();
 const fromThePage = (utterance) => !ORCAS_OWN.some((own) => own.test(text(utterance)));
 
 let reader;
@@ -156,6 +157,7 @@ for (const session of sessions) {
 
       if (!session.whole) {
         await pastedDialogue(words, step, saidBetween, page);
+        await savedHeard(words, step, saidBetween, page);
         await answerReadBack(words, step, saidBetween);
         return;
       }
@@ -244,6 +246,35 @@ async function pastedDialogue(words, step, saidBetween, page) {
   const heard = saidBetween(pasted).filter((said) => !/^((left |right )?control|v)$/i.test(said));  // the keys' echo
   assert.ok(heard[0].startsWith(words.again), `the focus heard after the paste: ${JSON.stringify(heard)}`);
   assert.equal(heard.slice(1).join(' '), `x = -1.33 ${words.done}`, 'after the paste: the answer, then the end');
+}
+
+// Tab from "Run again" to Save, and Enter: the button heard, then what it did, once.  The file's
+// download is held back in the page (the browser's own bar would take the focus): what is heard
+// is the page's.
+async function savedHeard(words, step, saidBetween, page) {
+  await page.evaluate(() => document.addEventListener('click', (event) => {
+    if (event.target instanceof HTMLAnchorElement && event.target.download) event.preventDefault();
+  }, true));
+  const tab = await step('Tab: to Save', { key: 'Tab' });
+  await reader.hear('the Save button', (utterance) => text(utterance).startsWith(words.save), { from: tab, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  const pressed = await step('Enter: Save', { key: 'Return' });
+  await page.waitFor(() => /rovnice-[0-9-]+\.txt/.test(document.getElementById('status').textContent), [], STEP_LIMIT_S * 1000);
+  const name = await page.evaluate(() => /rovnice-[0-9-]+\.txt/.exec(document.getElementById('status').textContent)[0]);
+  const saved = words.saved(name);
+  // Chromium tells Orca nothing of the live region while a button has the focus in browse mode:
+  // there the status says it, for the eye and for a screen reader reading the page.
+  if (engine !== 'chromium') {
+    await reader.hear('what Save did', (utterance) => text(utterance).endsWith(lastSentence(saved)), { from: pressed, limit: STEP_LIMIT_S });
+    await reader.quiet();
+    const heard = saidBetween(pressed).filter((said) => said !== 'return');
+    assert.equal(heard.join(' '), saved.replace(/\s+/g, ' '), `after Save: ${JSON.stringify(heard)}`);
+  } else {
+    await reader.quiet();
+  }
+  const back = await step('Shift+Tab: back to Run again', { key: 'shift+Tab' });
+  await reader.hear('Run again', (utterance) => text(utterance).startsWith(words.again), { from: back, limit: STEP_LIMIT_S });
+  await reader.quiet();
 }
 
 // "Run again" (Space), a line typed and sent, and browse mode's Up from the text box at once: the

@@ -358,7 +358,7 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
   }
 
   // A host whose own policy refuses the page's script (default-src 'self', as stricter hosts and
-  // school networks send): the terminal says so in both languages, with what the policy must allow.
+  // school networks send): the terminal says so in every language, with what the policy must allow.
   test('a policy of its own that refuses the page\'s script', { timeout: TEST_LIMIT_MS }, () =>
     onHost({ headers: { 'Content-Security-Policy': "default-src 'self'" } }, async (page, browser, server, folder) => {
       await page.goto(folder);
@@ -371,10 +371,12 @@ describe(`the web folder on static hosts, in ${engine}`, { concurrency: 3 }, () 
         workers: navigator.serviceWorker === undefined ? 0 : (await navigator.serviceWorker.getRegistrations()).length,
       }));
       const said = (lang) => seen.texts.filter((p) => p.lang === lang).map((p) => p.text).join(' ');
-      assert.match(said('en'), /^rovnice cannot run on this website: the website's security settings block the page's script\. /);
+      assert.match(said('en'), /^The program cannot run on this website: the website's security settings block the page's script\. /);
       assert.match(said('en'), /Content-Security-Policy header must allow this/);
       assert.match(said('cs'), /^Program rovnice na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje skript stránky\. /);
       assert.match(said('cs'), /hlavička Content-Security-Policy musí povolovat toto/);
+      assert.match(said('sk'), /^Program rovnice na tomto webe nemôže bežať: /);
+      assert.match(said('uk'), /^Програма rovnice не може працювати на цьому сайті: /);
       assert.equal(said(''), allowed, 'what the page says the policy must allow');
       assert.equal(seen.workers, 0, 'a worker was registered');
     }));

@@ -29,9 +29,9 @@ await skipWhere(missing(options.browser));
 const engine = options.browser;
 const limited = { timeout: TEST_LIMIT_MS };
 
-const SIZES = [[320, 640], [390, 844], [740, 360], [1280, 800], [1920, 1080]];
+const SIZES = [[320, 640], [390, 844], [740, 360], [1024, 768], [1280, 800], [1920, 950], [1920, 1080]];
 const LOOKS = { chromium: ['light', 'dark', 'forced colours'], firefox: ['light', 'dark'], webkit: ['light'] }[engine];
-const LANGUAGES = ['en-US', 'cs-CZ'];
+const LANGUAGES = ['en-US', 'cs-CZ', 'sk-SK', 'uk-UA'];
 
 let server;
 let pageUrl;
@@ -94,6 +94,34 @@ const measure = (page) => page.evaluate(() => {
     })(),
     controlsBottom: document.querySelector('.controls').getBoundingClientRect().bottom,
     rem: parseFloat(getComputedStyle(document.documentElement).fontSize),
+    textSize: parseFloat(style.fontSize),
+    // The footer's lines that the window's bottom edge cuts through.
+    footerCut: (() => {
+      const walker = document.createTreeWalker(document.querySelector('footer'), NodeFilter.SHOW_TEXT);
+      const text = document.createRange();
+      const cut = [];
+      for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+        text.selectNodeContents(node);
+        for (const rect of text.getClientRects()) {
+          if (rect.height > 0 && rect.top < innerHeight - 0.5 && rect.bottom > innerHeight + 0.5) cut.push(node.data.trim().slice(0, 40));
+        }
+      }
+      return cut;
+    })(),
+    // Whether the current run's last line typed and its report's first line are inside the screen
+    // as it is scrolled, where it has them.
+    failureShown: (() => {
+      const run = [...document.querySelectorAll('#log .run')].pop();
+      const shown = screen.getBoundingClientRect();
+      const seen = (element) => {
+        if (!element) return null;
+        const rects = [...element.getClientRects()].filter((rect) => rect.height > 0);
+        const first = rects[0];
+        return first !== undefined && first.top >= shown.top - 0.5 && first.bottom <= shown.bottom + 0.5;
+      };
+      const echoes = run ? run.querySelectorAll('.echo') : [];
+      return { typed: seen(echoes[echoes.length - 1]), report: seen(run && run.querySelector('.stderr .line-start')) };
+    })(),
   };
 });
 
@@ -122,7 +150,16 @@ function judge(seen, { width, height }, moment, words) {
     assert.ok(seen.window.height - seen.controlsBottom <= 2 * seen.rem + 1,
       `the terminal leaves the window's height unused, ${what}`);
   }
-  if (width >= 1920 && height >= 1080) assert.ok(seen.lines >= 25, `the screen shows ${seen.lines} lines, ${what}`);
+  if (width >= 1920 && height >= 1080) {
+    assert.ok(Math.round(seen.lines) >= 25, `the screen shows ${seen.lines} lines, ${what}`);
+    assert.ok(seen.textSize >= 24 - 0.01, `the screen's text is ${seen.textSize} px, ${what}`);
+  }
+  if (width <= 320 && height >= 640) assert.ok(Math.round(seen.lines) >= 8, `the screen shows ${seen.lines} lines, ${what}`);
+  assert.deepEqual(seen.footerCut, [], `the window's edge cuts the footer's lines, ${what}`);
+  if (seen.failureShown.report !== null) {
+    assert.deepEqual(seen.failureShown, { typed: true, report: true },
+      `the line typed and the report's first line are not both in view, ${what}`);
+  }
 }
 
 // The colours and marks that tell an earlier run, and standard error, apart.
@@ -134,7 +171,11 @@ const marks = (page) => page.evaluate(() => {
     pastError: style('.run.past .stderr').color,
     current: style('.run:not(.past) [data-kind]').color,
     pastSide: style('.run.past').borderLeftStyle,
-    errorSide: style('.run.past .stderr').borderLeftStyle,
+    errorSide: style('.run.past .stderr .line-start').borderLeftStyle,
+    // Marks of standard error on what has no text of it (the empty lines after a report).
+    emptyMarked: [...document.querySelectorAll('.stderr, .stderr *')].filter((element) =>
+      getComputedStyle(element).borderLeftStyle !== 'none' && element.textContent.trim() === '' ||
+      element.classList.contains('stderr') && getComputedStyle(element).borderLeftStyle !== 'none').length,
     scrollbar: style('#screen').scrollbarColor,
     triangle: [triangle.borderTopColor, triangle.borderLeftColor],
   };
@@ -154,26 +195,42 @@ for (const look of LOOKS) {
           return;
         }
         const size = { width, height };
+        // The terminal's frame where each moment finds it: it keeps its place through a run and
+        // across "Run again", whatever the status says.
+        const frames = [];
         const at = async (moment) => {
           await waitForIdle(page);
-          judge(await measure(page), size, moment, words);
+          const seen = await measure(page);
+          judge(seen, size, moment, words);
+          frames.push({ moment, top: seen.boxes.terminal.top, bottom: seen.boxes.terminal.bottom });
         };
         await at('waitingForNumbers');
         await press(page, '3,4\n');  // a comma: the program reads on for the second number
         await waitForScreen(page, `${PROMPT}3,4\n`);
-        await at('waitingForMore');
+        await at('commaTyped');
         await press(page, '7\n');
         await waitForExit(page);
-        await at('notANumber');
+        await at('commaNotRead');
         await page.press('Enter');  // "Run again", which has the focus
+        await waitForPrompt(page);
+        await press(page, 'abc\n');  // letters: read as a, and reported once b is read
+        await waitForScreen(page, `${PROMPT}abc\n`);
+        await at('lettersTyped');
+        await press(page, '5\n');
+        await waitForExit(page);
+        await at('lettersNotRead');
+        await page.press('Enter');
         await waitForPrompt(page);
         await press(page, '1e400 2\n');
         await waitForExit(page);
         await at('tooLarge');
         await page.press('Enter');
         await waitForPrompt(page);
-        await press(page, '3 4\n');
-        await waitForScreen(page, `${PROMPT}3 4\nx =  -1.33\n`);
+        await press(page, '3\n');  // one number: the program reads on for b
+        await waitForScreen(page, `${PROMPT}3\n`);
+        await at('waitingForMore');
+        await press(page, '4\n');
+        await waitForScreen(page, `${PROMPT}3\n4\nx =  -1.33\n`);
         await at('waitingForEnter');
         await press(page, '\n');
         await waitForExit(page);
@@ -187,6 +244,9 @@ for (const look of LOOKS) {
         await page.press('c', { control: true });
         await waitForExit(page);
         await at('interrupted');
+        const moved = frames.filter(({ top, bottom }) => Math.abs(top - frames[0].top) > 0.5 ||
+          Math.abs(bottom - frames[0].bottom) > 0.5);
+        assert.deepEqual(moved, [], `the terminal moved from ${JSON.stringify(frames[0])}`);
 
         const seen = await marks(page);
         assert.equal(seen.pastError, seen.past, 'an earlier run\'s standard error is not dimmed with its run');
@@ -195,6 +255,7 @@ for (const look of LOOKS) {
         if (look === 'forced colours') {
           assert.deepEqual([seen.pastSide, seen.errorSide], ['solid', 'dotted'],
             'earlier runs and standard error are told apart by colour alone');
+          assert.equal(seen.emptyMarked, 0, 'a mark of standard error runs on over lines it did not write');
           assert.equal(seen.triangle[0], 'rgba(0, 0, 0, 0)', 'the disclosure triangle is filled in to a square');
           assert.notEqual(seen.triangle[1], 'rgba(0, 0, 0, 0)', 'the disclosure triangle is gone');
         }
@@ -202,4 +263,70 @@ for (const look of LOOKS) {
       });
     }
   }
+}
+
+// Zooming in: the browser's zoom by z shows the page in a window of 1/z its size in CSS pixels, each
+// pixel z times as large.  Text drawn so never comes out smaller than at a lesser zoom, and a
+// projector's screen keeps 15 lines at 150 %.
+const ZOOMS = [1, 1.1, 1.25, 1.5, 1.75, 2];
+for (const [width, height] of [[1920, 1080], [1920, 950], [1280, 800]]) {
+  test(`zoomed in on ${width} × ${height}, from 100 to 200 %: no text drawn smaller, the terminal's lines kept`, limited, async () => {
+    const drawn = [];
+    for (const zoom of ZOOMS) {
+      const page = await openPage({ look: 'light', language: 'en-US', width: Math.round(width / zoom), height: Math.round(height / zoom) });
+      const seen = await measure(page);
+      drawn.push({ zoom, root: seen.rem * zoom, screen: seen.textSize * zoom, lines: seen.lines });
+      await page.close();
+    }
+    for (const [at, { zoom, root, screen }] of drawn.entries()) {
+      if (at === 0) continue;
+      const before = drawn[at - 1];
+      assert.ok(root >= before.root - 0.05 && screen >= before.screen - 0.05,
+        `at ${zoom * 100} % text is drawn smaller than at ${before.zoom * 100} %: ${JSON.stringify(drawn)}`);
+    }
+    if (width === 1920 && height === 1080) {
+      const atOneAndAHalf = drawn.find(({ zoom }) => zoom === 1.5);
+      assert.ok(atOneAndAHalf.lines >= 15, `at 150 % the screen shows ${atOneAndAHalf.lines} lines: ${JSON.stringify(drawn)}`);
+    }
+  });
+}
+
+// A phone's on-screen keyboard takes the window's lower part as the text box gets the keys: the
+// window the page has left is smaller.  The status's first line and Stop stay in view, and so does
+// the line being typed where there is room for it.
+for (const [[width, height], open] of [[[390, 844], 500], [[740, 360], 190]]) {
+  test(`a phone at ${width} × ${height} with its keyboard open (${height - open} px): the status, Stop and the line typed in view`, limited, async (t) => {
+    const page = await openPage({ look: 'light', language: 'en-US', width, height });
+    const made = await page.evaluate(() => innerWidth);
+    if (made !== width) {
+      await page.close();
+      t.skip(`the browser's window is ${made} pixels wide at the least`);
+      return;
+    }
+    await press(page, '3,4\n');
+    await waitForScreen(page, `${PROMPT}3,4\n`);
+    await page.resize(width, open);
+    await waitForIdle(page);
+    await new Promise((done) => setTimeout(done, 200));
+    const seen = await page.evaluate(() => {
+      const box = (element) => {
+        const { top, bottom, left, right } = element.getBoundingClientRect();
+        return { top, bottom, left, right };
+      };
+      const status = document.getElementById('status');
+      const line = parseFloat(getComputedStyle(status).lineHeight);
+      const first = box(status);
+      return {
+        window: { width: innerWidth, height: innerHeight },
+        statusFirstLine: { ...first, bottom: first.top + line },
+        stop: box(document.getElementById('stop')),
+        typed: box(document.getElementById('line')),
+      };
+    });
+    // On a phone on its side there is not room for all three: the line typed may go.
+    for (const name of ['statusFirstLine', 'stop', ...(open >= 400 ? ['typed'] : [])]) {
+      assert.ok(inside(seen[name], seen.window), `the ${name} is not in view: ${JSON.stringify(seen)}`);
+    }
+    await page.close();
+  });
 }

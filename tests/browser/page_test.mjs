@@ -153,13 +153,13 @@ test('the report on standard error is marked for the eye and for a screen reader
       status: document.getElementById('status').textContent,
     };
   });
-  assert.equal(marks.label, 'Error output: ');
+  assert.equal(marks.label, said.errorOutput);
   // Told apart by more than colour: by weight too.
   assert.notEqual(marks.error[0], marks.output[0]);
   assert.ok(Number(marks.error[1]) >= 700 && Number(marks.output[1]) < 700,
     `standard error's weight is ${marks.error[1]}, standard output's ${marks.output[1]}`);
   assert.equal(marks.role, 'log');
-  assert.equal(marks.status, said.notANumber);
+  assert.equal(marks.status, said.commaNotRead);
   await page.close();
 });
 
@@ -177,7 +177,7 @@ test('running again, from the keyboard alone: the last run stays above the new o
   const page = await openPage();
   await expectDialogue(page, dialogues[1]);
   // The button has the focus when the run ends: Enter presses it.
-  assert.deepEqual(await controls(page), { status: said.done, stop: false, again: true, focus: 'again', busy: false });
+  assert.deepEqual(await controls(page), { status: said.noSolution, stop: false, again: true, focus: 'again', busy: false });
   await page.press('Enter');
   await expectDialogue(page, dialogues[0]);
   const seen = await screen(page);
@@ -192,21 +192,73 @@ test('the status says what the program waits for, with Stop beside it', limited,
   await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
   assert.deepEqual(await controls(page),
     { status: said.waitingForNumbers, stop: true, again: false, focus: 'text-box', busy: false });
-  // "3,4" is one token: the program reads on for the second.
-  await press(page, '3,4\n');
-  await waitForScreen(page, 'Zadej a,b: 3,4\n');
-  assert.equal((await controls(page)).status,
-    said.waitingForMore);
-  await press(page, '0 7\n');
-  await waitForScreen(page, `Zadej a,b: 3,4\n0 7\n${reference('3,4\n0\n').stderr}`);
-  assert.equal(await waitForExit(page), 1);
-  assert.equal((await controls(page)).status, said.notANumber);
-
-  await page.press('Enter');
-  await waitForPrompt(page);
-  await press(page, '3 4\n');
-  await waitForScreen(page, 'Zadej a,b: 3 4\nx =  -1.33\n');
+  // One number on the line: the program reads on for b.
+  await press(page, '3\n');
+  await waitForScreen(page, 'Zadej a,b: 3\n');
+  assert.equal((await controls(page)).status, said.waitingForMore);
+  await press(page, '4\n');
+  await waitForScreen(page, 'Zadej a,b: 3\n4\nx =  -1.33\n');
   assert.equal((await controls(page)).status, said.waitingForEnter);
+  await press(page, '\n');
+  assert.equal(await waitForExit(page), 0);
+  assert.equal((await controls(page)).status, said.done);
+  await page.close();
+});
+
+// What a line typed for the numbers can never be read as, said as soon as it is sent, whatever
+// the program does next; and, once the program's own report has ended the run, said again as what
+// to do.  The report stays the judge: the page's words follow it, and a line it passes as numbers
+// gets the program's own answer.
+const traps = [
+  // "3,4" is one token: the program reads on for b, and nothing typed next can mend it.
+  { line: '3,4', next: '0 7', status: said.commaTyped, end: said.commaNotRead },
+  { line: 'abc', next: '5', status: said.lettersTyped, end: said.lettersNotRead },
+  // "3," is read at once and fails at once: the words the report gets name the comma.
+  { line: '3, 4', end: said.commaNotRead },
+  { line: 'x 4', end: said.lettersNotRead },
+  // An exponent's e is a number's: what cannot be read is only the program's to say.
+  { line: '1e', next: '2', status: said.waitingForMore, end: said.notANumber },
+];
+for (const { line, next, status, end } of traps) {
+  test(`the status says at once why ${JSON.stringify(line)} cannot be numbers, and what to do`, limited, async () => {
+    const page = await openPage();
+    await waitForPrompt(page);
+    const input = next === undefined ? `${line}\n` : `${line}\n${next}\n`;
+    const expected = reference(input);
+    assert.equal(expected.code, 1, `the reference fails on ${JSON.stringify(input)}`);
+    await press(page, `${line}\n`);
+    if (next !== undefined) {
+      await waitForScreen(page, `Zadej a,b: ${line}\n`);
+      await waitUntil(page, 'the status to say what was typed', (text) =>
+        document.querySelector('#status').textContent === text, [status]);
+      await press(page, `${next}\n`);
+    }
+    await waitForScreen(page, `Zadej a,b: ${input}${expected.stderr}`);
+    assert.equal(await waitForExit(page), 1);
+    assert.equal((await controls(page)).status, end);
+    await page.close();
+  });
+}
+
+// After the program's own Czech answer, the status says in the page's words what it means.
+const answers = [
+  { input: '0 5\n\n', status: said.noSolution },
+  { input: '0 0\n\n', status: said.allSolutions },
+  { input: '2 -4\n\n', status: said.done },
+];
+test('the status says what the program\'s answer means', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  for (const { input, status } of answers) {
+    const answer = reference(input).stdout.slice(PROMPT.length);
+    await paste(page, input);
+    assert.equal(await waitForExit(page), 0);
+    const { all } = await screen(page);
+    assert.ok(all.endsWith(`${PROMPT}${input.slice(0, -1)}${answer}\n`), `the screen shows ${JSON.stringify(all)}`);
+    assert.equal((await controls(page)).status, status, `after ${JSON.stringify(input)}`);
+    await page.press('Enter');  // Run again
+    await waitForPrompt(page);
+  }
   await page.close();
 });
 
@@ -296,6 +348,55 @@ if (puppeteerDriven) {
   });
 }
 
+// Save puts the runs as the screen shows them into a text file named by the day, with the browser's
+// downloads; the status says which file, once for each press.  The link the page clicks is caught
+// here and its file read, in every engine alike.
+test('Save makes a file of the runs as shown, named by the day, and says so', limited, async () => {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await page.evaluate(() => {
+    // The page's policy lets it fetch nothing, its own files' addresses included: the file is read
+    // where the page makes it.
+    window.savedFiles = [];
+    const made = new Map();
+    const makeAddress = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      const address = makeAddress.call(URL, blob);
+      made.set(address, blob);
+      return address;
+    };
+    document.addEventListener('click', (event) => {
+      const link = event.target;
+      if (!(link instanceof HTMLAnchorElement) || !link.download) return;
+      event.preventDefault();
+      const blob = made.get(link.href);
+      window.savedFiles.push(blob.text().then((text) => ({ name: link.download, type: blob.type, text })));
+    }, true);
+  });
+  await paste(page, '0 5\n\n');
+  assert.equal(await waitForExit(page), 0);
+  await page.press('Enter');  // Run again
+  await waitForPrompt(page);
+  await press(page, '3 4\n\n');
+  assert.equal(await waitForExit(page), 0);
+  await page.press('Tab');  // from "Run again" to Save
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'save');
+  await page.press('Enter');
+  const files = await page.evaluate(() => Promise.all(window.savedFiles));
+  const today = await page.evaluate(() => {
+    const day = new Date();
+    return `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, '0')}-${String(day.getDate()).padStart(2, '0')}`;
+  });
+  const name = `rovnice-${today}.txt`;
+  assert.deepEqual(files, [{ name, type: 'text/plain;charset=utf-8', text: (await screen(page)).all }]);
+  assert.equal(files[0].text, 'Zadej a,b: 0 5\nZadne reseni\n\nZadej a,b: 3 4\nx =  -1.33\n\n');
+  assert.equal((await controls(page)).status, said.saved(name));
+  // "Run again" still starts the next run.
+  await page.evaluate(() => document.getElementById('again').click());
+  await waitForPrompt(page);
+  await page.close();
+});
+
 test('a report stays on the screen when the next run begins', limited, async () => {
   const page = await openPage();
   await waitForPrompt(page);
@@ -306,7 +407,7 @@ test('a report stays on the screen when the next run begins', limited, async () 
   const seen = await screen(page);
   assert.equal(seen.all, `Zadej a,b: abc 1\n${reference('abc 1\n').stderr}Zadej a,b: `);
   const earlier = await page.evaluate(() => document.querySelector('#log .run.past .run-label').textContent);
-  assert.equal(earlier, 'Earlier run: ');
+  assert.equal(earlier, said.earlierRun);
   await page.close();
 });
 
@@ -359,7 +460,7 @@ test('the text box asks a phone\'s keyboard for plain text, and Return sends the
   });
   assert.deepEqual(textBox.attributes, {
     autocapitalize: 'none', autocorrect: 'off', autocomplete: 'off', spellcheck: 'false',
-    inputmode: 'text', enterkeyhint: 'send',
+    inputmode: 'text', enterkeyhint: 'enter',
   });
   assert.ok(textBox.fontSize >= 16, `the text box's font is ${textBox.fontSize} px`);
   assert.ok(textBox.focused, 'the text box has the focus');
@@ -625,34 +726,39 @@ test('back, then forward: the line typed is the line shown, and goes on from the
   await page.close();
 });
 
-test('the page speaks Czech to a reader who prefers it; the program\'s texts stay its own', limited, async () => {
-  const czech = await launch(engine, { language: 'cs-CZ' });
-  try {
-    const page = await openPage(servedUrl, czech);
-    await waitForPrompt(page);
-    const words = await page.evaluate(() => ({
-      lang: document.documentElement.lang,
-      status: document.getElementById('status').textContent,
-      label: document.getElementById('screen').getAttribute('aria-label'),
-      description: document.querySelector('meta[name="description"]').content,
-      languages: navigator.languages,
-    }));
-    assert.equal(words.lang, 'cs', `navigator.languages: ${words.languages}`);
-    assert.equal(words.status, shownWords('cs').waitingForNumbers);
-    assert.equal(words.label, 'Terminál');
-    assert.match(words.description, /^Řešení lineární rovnice/);
-    await press(page, '1e400 2\n');
-    assert.equal(await waitForExit(page), 1);
-    const seen = await screen(page);
-    assert.equal(seen.stderr, reference('1e400 2\n').stderr);
-    assert.equal(await page.evaluate(() =>
-      document.querySelector('[data-kind=stderr] .stream-label').textContent), 'Chybový výstup: ');
-    assert.equal((await controls(page)).status, shownWords('cs').tooLarge);
-    await page.close();
-  } finally {
-    await czech.close();
-  }
-});
+// The page in each language it speaks besides English, chosen from the browser's languages; the
+// program's own texts stay its own.
+for (const [language, tag] of [['cs', 'cs-CZ'], ['sk', 'sk-SK'], ['uk', 'uk-UA']]) {
+  test(`the page speaks ${language} to a reader who prefers it; the program's texts stay its own`, limited, async () => {
+    const words = shownWords(language);
+    const browserOf = await launch(engine, { language: tag });
+    try {
+      const page = await openPage(servedUrl, browserOf);
+      await waitForPrompt(page);
+      const seen = await page.evaluate(() => ({
+        lang: document.documentElement.lang,
+        status: document.getElementById('status').textContent,
+        label: document.getElementById('screen').getAttribute('aria-label'),
+        description: document.querySelector('meta[name="description"]').content,
+        languages: navigator.languages,
+      }));
+      assert.equal(seen.lang, language, `navigator.languages: ${seen.languages}`);
+      assert.equal(seen.status, words.waitingForNumbers);
+      assert.equal(seen.label, words.screen);
+      assert.equal(seen.description, words.description);
+      await press(page, '1e400 2\n');
+      assert.equal(await waitForExit(page), 1);
+      const shown = await screen(page);
+      assert.equal(shown.stderr, reference('1e400 2\n').stderr);
+      assert.equal(await page.evaluate(() =>
+        document.querySelector('[data-kind=stderr] .stream-label').textContent), words.errorOutput);
+      assert.equal((await controls(page)).status, words.tooLarge);
+      await page.close();
+    } finally {
+      await browserOf.close();
+    }
+  });
+}
 
 // The policy the page carries: the page runs under it, served and from the disk, and what would
 // send anything out of it is refused, with the browser saying so, and reaches nobody.  The
@@ -810,7 +916,7 @@ if (puppeteerDriven) {
         blocked: getComputedStyle(document.getElementById('blocked')).display,
         noscript: [...document.querySelectorAll('noscript p')].map((p) => getComputedStyle(p).display),
       }));
-      assert.deepEqual(shown, { blocked: 'none', noscript: ['block', 'block'] });
+      assert.deepEqual(shown, { blocked: 'none', noscript: ['block', 'block', 'block', 'block'] });
       await page.close();
     });
   }
@@ -820,12 +926,12 @@ if (puppeteerDriven) {
   const cannotRun = [
     ['with no WebAssembly', () => {
       delete window.WebAssembly;
-    }, /^This browser cannot run rovnice: it has no WebAssembly/],
+    }, /^This browser cannot run the program: it has no WebAssembly/],
     ['whose WebAssembly will not compile the program', () => {
       WebAssembly.Module = function Module() {
         throw new WebAssembly.CompileError('refused');
       };
-    }, /^rovnice could not be started \(CompileError: refused\)\.$/],
+    }, /^The program could not start \(CompileError: refused\)\.$/],
   ];
   for (const [browserWhich, breakIt, says] of cannotRun) {
     test(`a browser ${browserWhich} is told so`, limited, async () => {
@@ -856,7 +962,7 @@ if (puppeteerDriven) {
     await waitUntil(page, 'the run to end', () => document.getElementById('status').dataset.end === 'broke');
     await waitUntil(page, 'the page to be ready', () => !document.documentElement.hasAttribute('aria-busy'));
     assert.deepEqual(await controls(page),
-      { status: 'rovnice stopped: TypeError: planted', stop: false, again: true, focus: 'again', busy: false });
+      { status: 'The program stopped: TypeError: planted', stop: false, again: true, focus: 'again', busy: false });
     await page.close();
   });
 

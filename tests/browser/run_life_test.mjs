@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import { applyText } from '../../web/line_editor.js';
 import {
   CANNOT_RUN, DROPPED, ENDED, ENDING, EVENTS, LOADING, READINESS, RUNNING, RUNS_IN_A_ROW, RunLife, STATES, TRANSITIONS,
-  failureWords,
+  answerWords, failureWords,
 } from '../../web/run_life.js';
 import { INTERRUPTED } from '../../web/run.js';
 
@@ -21,7 +21,9 @@ globalThis.performance = { now: () => clock };
 const words = {
   waitingForNumbers: 'numbers', waitingForMore: 'more', waitingForEnter: 'enter', done: 'done', failed: 'failed',
   notANumber: 'not a number', tooLarge: 'too large', interrupted: 'interrupted', broke: (error) => `broke: ${error.message}`,
-  wasmRefused: 'refused', unused: (count) => `${count} unused`,
+  wasmRefused: 'refused', unused: (count) => `${count} unused`, commaTyped: 'a comma typed', lettersTyped: 'letters typed',
+  commaNotRead: 'a comma not read', lettersNotRead: 'letters not read', noSolution: 'no solution',
+  allSolutions: 'all solutions', saved: (name) => `saved ${name}`,
 };
 const encoder = new TextEncoder();
 const decode = (bytes) => new TextDecoder().decode(bytes);
@@ -63,6 +65,8 @@ function page({ inFirstFrame = false } = {}) {
       terminal.line = '';
     },
     showUnused: (text) => did.push(`unused ${JSON.stringify(text)}`),
+    shownText: () => 'the screen',
+    announce: (text) => did.push(`announce ${text}`),
     ahead: '',  // what it shows typed ahead, before the line
     showTypedAhead(text) {
       terminal.ahead = text;
@@ -121,6 +125,10 @@ function page({ inFirstFrame = false } = {}) {
     focusAgain: focusMoved('focus again'),
     focusStatus: focusMoved('focus status'),
     markEnd: (end) => did.push(`ended ${end.kind} ${end.code}`),
+    save: (text) => {
+      did.push(`save ${JSON.stringify(text)}`);
+      return 'rovnice-today.txt';
+    },
   };
   // What the life asked for comes only when the test lets it, and must come in the state it was
   // asked in: the life cancels what a state asked for as it leaves it.
@@ -136,10 +144,17 @@ function page({ inFirstFrame = false } = {}) {
       return asked.every((item) => item.cancelled);
     },
     inFrame: ask('frame'),
-    afterFrame: (then) => ask('frame')(() => {
-      const item = { when: 'task', then, state: life.state, cancelled: false };
-      asked.push(item);
-    }),
+    // As the page's scheduler does: the task asked for once the frame has come is cancelled with it.
+    afterFrame: (then) => {
+      let cancelTask = () => {};
+      const cancelFrame = ask('frame')(() => {
+        cancelTask = ask('task')(then);
+      });
+      return () => {
+        cancelFrame();
+        cancelTask();
+      };
+    },
     afterTask: ask('task'),
   };
   const come = (when) => {
@@ -409,6 +424,59 @@ test('a run that fails says what its report means', async () => {
   p.task();
   assert.ok(p.did.includes('say not a number'), p.did.join('\n'));
   assert.ok(p.did.includes('ended failed 1'), p.did.join('\n'));
+});
+
+// A line read for the numbers that cannot be numbers: the status says so as it is read and while the
+// program waits for more, and, when the program's report says what it could not read, what it was.
+const notNumbers = [
+  ['3,4\n', 'a comma typed', 'a comma not read'],
+  ['3, 4\n', 'a comma typed', 'a comma not read'],
+  ['abc\n', 'letters typed', 'letters not read'],
+  ['tři 4\n', 'letters typed', 'letters not read'],
+];
+for (const [line, typed, notRead] of notNumbers) {
+  test(`${JSON.stringify(line)} read for the numbers: the status says at once what cannot work`, async () => {
+    const p = await prompted();
+    p.paste(line);
+    await p.pending;
+    assert.equal(p.did.filter((step) => step.startsWith('say')).pop(), `say ${typed}`, p.did.join('\n'));
+    p.pending = p.read();
+    assert.equal(p.did.filter((step) => step.startsWith('say')).pop(), `say ${typed}`, 'while it waits for more');
+    p.write(reports[0][0], 2);
+    await p.exit(1);
+    p.task();
+    assert.ok(p.did.includes(`say ${notRead}`), p.did.join('\n'));
+  });
+}
+
+test('numbers, and whatever ends the run after its answer, say nothing of what cannot be numbers', async () => {
+  const p = await prompted();
+  p.paste('1e3 -2.5\n');
+  await p.pending;
+  p.write('x =  0.00\n');
+  p.pending = p.read();
+  assert.equal(p.did.filter((step) => step.startsWith('say')).pop(), 'say enter');
+  p.paste('hotovo, konec\n');
+  await p.pending;
+  await p.exit(0);
+  p.task();
+  assert.ok(!p.did.some((step) => /typed|not read/.test(step)), p.did.join('\n'));
+  assert.ok(p.did.includes('say done'));
+});
+
+// What the answer means, by the program's own words.
+test('an answer of none or of every x says what it means', async () => {
+  assert.equal(answerWords('Zadej a,b: Zadne reseni\r\n'), 'noSolution');
+  assert.equal(answerWords('Zadej a,b: Nekonecne mnoho reseni\r\n'), 'allSolutions');
+  assert.equal(answerWords('Zadej a,b: x =  -1.33\r\n'), 'done');
+  assert.equal(answerWords(''), 'done');
+  for (const [answer, said] of [['Zadne reseni\n', 'no solution'], ['Nekonecne mnoho reseni\n', 'all solutions']]) {
+    const p = await prompted();
+    p.write(answer);
+    await p.exit(0);
+    p.task();
+    assert.ok(p.did.includes(`say ${said}`), p.did.join('\n'));
+  }
 });
 
 // WebKit refuses WebAssembly under a host's policy only as the run makes its instance, once it has
@@ -709,6 +777,17 @@ test('a run that fails before its first read leaves the page ready, and kept off
   assert.equal(p.life.state, ENDED);
 });
 
+test('Save, once the run has ended, saves the screen as shown, and says where, once a click', async () => {
+  const p = await ended();
+  const mark = p.did.length;
+  p.press('save', 1);
+  p.press('save', 2);
+  assert.deepEqual(p.since(mark), ['save "the screen"', 'say saved rovnice-today.txt', 'ended done 0',
+    'announce saved rovnice-today.txt']);
+  assert.equal(p.life.state, ENDED, 'Save starts no run');
+  assert.equal(p.life.runCount, 1);
+});
+
 test('Stop does nothing once the run has ended', async () => {
   const p = await prompted();
   await p.exit(0);
@@ -751,6 +830,7 @@ test('random sequences of events keep the life\'s invariants', async (context) =
     fc.constantFrom('3 4\n', '3 4\n\n5 6\n\n', '1\n2\n').map((text) => ['paste', text]),
     fc.integer({ min: 0, max: 3 }).map((detail) => ['stop', detail]),
     fc.integer({ min: 0, max: 3 }).map((detail) => ['again', detail]),
+    fc.integer({ min: 0, max: 3 }).map((detail) => ['save', detail]),
     fc.constant(['click']),
     fc.constant(['read']),
     fc.constant(['write']),
@@ -768,7 +848,7 @@ test('random sequences of events keep the life\'s invariants', async (context) =
       if (kind === 'key') p.key(value, { place: place ?? 'textBox' });
       else if (kind === 'ctrl-c') p.key('c', { ctrlKey: true, code: 'KeyC' });
       else if (kind === 'paste') p.paste(value);
-      else if (kind === 'stop' || kind === 'again') p.press(kind, value);
+      else if (kind === 'stop' || kind === 'again' || kind === 'save') p.press(kind, value);
       else if (kind === 'click') p.click({});
       else if (kind === 'read' && p.life.context.run !== null && !p.life.context.run.lines.readerWaits) p.read();
       else if (kind === 'write' && current !== undefined) p.write('x');

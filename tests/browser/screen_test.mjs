@@ -60,8 +60,16 @@ const cases = [
     const view = window.makeView();
     view.write(2, new TextEncoder().encode('E'));
     const label = document.querySelector('#log .stderr .stream-label');
-    return [label.textContent, label.lang, label.parentNode.lastChild.data, getComputedStyle(label).fontSize];
+    return [label.textContent, label.lang, label.parentNode.lastChild.textContent, getComputedStyle(label).fontSize];
   }, ['Error output: ', 'en', 'E', '0px']],
+  // Where colour cannot tell a report apart (forced colours), a mark stands before each of its
+  // lines with text: only a line's first piece has it, whatever the writes, and empty lines none.
+  ['a report\'s lines with text, however written, are each marked once, its empty lines not', () => {
+    const view = window.makeView();
+    for (const piece of ['Exception E', 'Error in x\nInvalid', ' input.\n', '\n']) view.write(2, new TextEncoder().encode(piece));
+    const report = document.querySelector('#log .stderr');
+    return [[...report.querySelectorAll('.line-start')].map((line) => line.textContent), report.textContent];
+  }, [['Exception E', 'Invalid'], 'Error output: Exception EError in x\nInvalid input.\n\n']],
   ['an interrupt shows what was typed and ^C on the screen, apart from what was sent', () => {
     const view = window.makeView();
     view.write(1, new TextEncoder().encode('Zadej a,b: '));

@@ -25,7 +25,8 @@ import {
   PROMPT, TEST_LIMIT_MS, centreOf, nextFrame, paste, readPage, referenceRun, shownWords, waitForIdle, waitForPrompt,
   waitUntil,
 } from './page_driving.mjs';
-import { RUNS_IN_A_ROW, failureWords } from '../../web/run_life.js';
+import { RUNS_IN_A_ROW, answerWords, failureWords } from '../../web/run_life.js';
+import { whyNotNumbers } from '../../web/typed_numbers.js';
 
 // The page's English words as the status shows them and a screen reader hears them.
 const said = shownWords('en');
@@ -93,8 +94,12 @@ const settle = (page) => waitForIdle(page);
 // the screen shows it, which is the program's, checked above, or, where the scrollback has cut the
 // run's start, the report's end, which is all of it), and where lines typed ahead were not used,
 // how many.
+// A failure the program reports as what it cannot read is told, where a line it read for the
+// numbers holds a comma or letters, by that; an answer by what it means.
 const endStatus = (run, unused) => {
-  const end = said[run.end === 'failed' ? failureWords(run.stderr) : run.end];
+  const failure = run.end === 'failed' ? failureWords(run.stderr) : null;
+  const why = run.sent.split('\n').map(whyNotNumbers).find((kind) => kind !== null) ?? null;
+  const end = said[failure === 'notANumber' && why !== null ? `${why}NotRead` : failure ?? (run.end === 'done' ? answerWords(run.stdout) : run.end)];
   return unused === 0 ? end : `${end} ${said.unused(unused)}`;
 };
 
@@ -120,7 +125,7 @@ function judge(seen, model) {
     }
   }
   if (seen.state === 'ended') {
-    const unused = /\b(\d+) lines you typed|^One line you typed/.exec(seen.status.slice(endStatus(last, 0).length + 1));
+    const unused = /\b(\d+) lines typed|^One line typed/.exec(seen.status.slice(endStatus(last, 0).length + 1));
     assert.equal(seen.status, endStatus(last, unused === null ? 0 : Number(unused[1] ?? 1)), 'the status after the end');
     assert.deepEqual([seen.stop, seen.again], [false, true], 'Stop and "Run again" after the end');
     assert.ok(!seen.textBoxInTabOrder, 'the finished text box is in the Tab order');
