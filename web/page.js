@@ -262,10 +262,10 @@ const seenChanged = () => {
 };
 addEventListener('resize', seenChanged);
 if (viewport) viewport.addEventListener('resize', seenChanged);
-terminal.on('placed', ({ line }) => {
+terminal.on('placed', () => {
   if (!resized) return;
   resized = false;
-  keepControlsInView(line.top);
+  keepControlsInView(screenLine.getBoundingClientRect().top);
 });
 
 // Printed, the page names the day, and its address where a web host served it (from the disk it

@@ -310,7 +310,7 @@ export class Terminal {
     // is moved.
     if (document.activeElement === box) {
       box.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-      this.emit('placed', { line: this.elements.line.querySelector('.cursor').getBoundingClientRect() });
+      this.emit('placed', {});
     }
   }
 

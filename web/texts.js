@@ -407,10 +407,12 @@ const ukrainian = {
 // space.  The texts are set so once, as the module loads.
 const ONE_LETTER_WORDS = { cs: 'aikosuvzAIKOSUVZ', sk: 'aikosuvzAIKOSUVZ', uk: 'авзійоуяАВЗІЙОУЯ' };
 
+const oneLetterPatterns = {};
 export function keepOneLetterWords(text, language) {
   const letters = ONE_LETTER_WORDS[language];
   if (letters === undefined) return text;
-  const pattern = new RegExp(`(^|[\\s\\u00a0(\\u201e\\u00ab"])([${letters}]) `, 'g');
+  if (!oneLetterPatterns[language]) oneLetterPatterns[language] = new RegExp(`(^|[\\s\\u00a0(\\u201e\\u00ab"])([${letters}]) `, 'g');
+  const pattern = oneLetterPatterns[language];
   let set = text;
   // Twice over: a match takes the space before its word, which the word after it needs too.
   for (let pass = 0; pass < 2; pass++) set = set.replace(pattern, '$1$2\u00a0');
@@ -425,13 +427,19 @@ function typeset(language, words) {
   return typeSet;
 }
 
-const byLanguage = {
-  en: english, cs: typeset('cs', czech), sk: typeset('sk', slovak), uk: typeset('uk', ukrainian),
+// Each language's words as the page shows them, set the first time they are asked for: a page
+// sets only its own.
+const written = { en: english, cs: czech, sk: slovak, uk: ukrainian };
+const byLanguage = {};
+for (const language of Object.keys(written)) byLanguage[language] = null;
+const wordsOf = (language) => {
+  if (byLanguage[language] === null) byLanguage[language] = typeset(language, written[language]);
+  return byLanguage[language];
 };
 
 // The languages the page speaks, and the words the script writes in each, for the tests.
 export const languages = Object.keys(byLanguage);
-export const scriptWords = (language) => byLanguage[language];
+export const scriptWords = (language) => wordsOf(language);
 
 // The language of the page: the first of the reader's languages that the page has, else English.
 export function chooseLanguage(languages) {
@@ -468,7 +476,7 @@ export function textNodes(document, text) {
 
 // Puts the page into `language` and returns the words the script writes in it.
 export function translatePage(document, language) {
-  const words = byLanguage[language];
+  const words = wordsOf(language);
   if (document.documentElement.lang !== language) document.documentElement.lang = language;
   if (language === 'en') return words;  // the page is written in English
   document.title = words.title;
