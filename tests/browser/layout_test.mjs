@@ -1,20 +1,26 @@
 // The page as it is seen, on the screens people use it on: a phone upright (320 × 640, 390 × 844)
-// and on its side (740 × 360), a laptop (1280 × 800) and a projector (1920 × 1080), in English and
-// Czech, light and dark (Chromium and Firefox) and forced colours (Chromium).  At each moment of a
-// run where the status changes, what must show is measured, not compared by pixels: the status and
-// its button inside the window, the heading not scrolled away, no element over another, nothing
-// wider than the window, the status in the words of the page's one table, the screen a whole
-// number of lines high (at 1920 × 1080 at least 25 of them) and the terminal taking the height the
-// window leaves; at the end, the colours that tell earlier runs and standard error apart.  A
-// screenshot of each screen at the end of a run is kept for a person to look at (--screenshots).
+// and on its side (740 × 360), a tablet (1024 × 768), a laptop (1280 × 800), a maximised browser
+// (1920 × 950) and a projector (1920 × 1080), in English, Czech, Slovak and Ukrainian, light and dark
+// (Chromium and Firefox) and forced colours (Chromium), served, and some from the disk.  At each
+// moment of a run where the status changes, what must show is measured, not compared by pixels:
+// the status and its button inside the window, the heading not scrolled away, no element over
+// another, nothing wider than the window, the status in the words of the page's one table, the
+// screen a whole number of lines high (at 1920 × 1080 at least 25 of them, of 24-pixel text; at
+// 320 × 640 at least 8), the terminal taking the height the window leaves and keeping its place
+// from moment to moment, no footer line cut by the window's edge, and after a failure the line
+// typed and the report's first line in view; at the end, the colours that tell earlier runs and
+// standard error apart.  Beside them: zoom, which never makes text smaller, and a phone's keyboard
+// opening.  A screenshot of each screen at the end of a run is kept for a person to look at
+// (--screenshots).
 //
 //   node layout_test.mjs --browser chromium|firefox|webkit --page PAGE.html [--screenshots DIR]
 //
 // Exits with 77, saying why, where the browser or its driver is missing.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { launch, missing, serve, skipWhere } from './browsers.mjs';
 import {
@@ -47,13 +53,13 @@ after(async () => {
   if (server) server.close();
 });
 
-async function openPage({ look, language, width, height }) {
+async function openPage({ look, language, width, height, fromDisk = false }) {
   const scheme = look === 'dark' ? 'dark' : 'light';
   const key = `${scheme} ${language}`;
   if (!browsers.has(key)) browsers.set(key, await launch(engine, engine === 'webkit' ? { language } : { scheme, language }));
   const page = await browsers.get(key).newPage();
   await page.resize(width, height);
-  await page.goto(pageUrl);
+  await page.goto(fromDisk ? pathToFileURL(resolve(options.page)).href : pageUrl);
   await waitForPrompt(page);
   if (look === 'forced colours') await forceColours(page);
   return page;
@@ -181,99 +187,106 @@ const marks = (page) => page.evaluate(() => {
   };
 });
 
-for (const look of LOOKS) {
-  for (const language of LANGUAGES) {
-    const words = shownWords(language.split('-')[0]);
-    for (const [width, height] of SIZES) {
-      test(`${look}, ${language}, ${width} × ${height}: the status and its button in view, nothing over anything`, limited, async (t) => {
-        const page = await openPage({ look, language, width, height });
-        const made = await page.evaluate(() => [innerWidth, innerHeight]);
-        if (made[0] !== width || made[1] !== height) {
-          // WebKitGTK's MiniBrowser makes no window narrower than about 450 pixels.
-          await page.close();
-          t.skip(`the browser's window is ${made.join(' × ')} at the smallest`);
-          return;
-        }
-        const size = { width, height };
-        // The terminal's frame where each moment finds it: it keeps its place through a run and
-        // across "Run again", whatever the status says.
-        const frames = [];
-        const at = async (moment) => {
-          await waitForIdle(page);
-          const seen = await measure(page);
-          judge(seen, size, moment, words);
-          frames.push({ moment, top: seen.boxes.terminal.top, bottom: seen.boxes.terminal.bottom });
-        };
-        await at('waitingForNumbers');
-        await press(page, '3,4\n');  // a comma: the program reads on for the second number
-        await waitForScreen(page, `${PROMPT}3,4\n`);
-        await at('commaTyped');
-        await press(page, '7\n');
-        await waitForExit(page);
-        await at('commaNotRead');
-        await page.press('Enter');  // "Run again", which has the focus
-        await waitForPrompt(page);
-        await press(page, 'abc\n');  // letters: read as a, and reported once b is read
-        await waitForScreen(page, `${PROMPT}abc\n`);
-        await at('lettersTyped');
-        await press(page, '5\n');
-        await waitForExit(page);
-        await at('lettersNotRead');
-        await page.press('Enter');
-        await waitForPrompt(page);
-        await press(page, '1e400 2\n');
-        await waitForExit(page);
-        await at('tooLarge');
-        await page.press('Enter');
-        await waitForPrompt(page);
-        await press(page, '3\n');  // one number: the program reads on for b
-        await waitForScreen(page, `${PROMPT}3\n`);
-        await at('waitingForMore');
-        await press(page, '4\n');
-        await waitForScreen(page, `${PROMPT}3\n4\nx =  -1.33\n`);
-        await at('waitingForEnter');
-        await press(page, '\n');
-        await waitForExit(page);
-        await at('done');
-        if (options.screenshots) {
-          await page.screenshot(join(options.screenshots, `${engine}-${look.replace(' ', '-')}-${language}-${width}x${height}.png`));
-        }
-        await page.press('Enter');
-        await waitForPrompt(page);
-        await press(page, '5');
-        await page.press('c', { control: true });
-        await waitForExit(page);
-        await at('interrupted');
-        const moved = frames.filter(({ top, bottom }) => Math.abs(top - frames[0].top) > 0.5 ||
-          Math.abs(bottom - frames[0].bottom) > 0.5);
-        assert.deepEqual(moved, [], `the terminal moved from ${JSON.stringify(frames[0])}`);
-
-        const seen = await marks(page);
-        assert.equal(seen.pastError, seen.past, 'an earlier run\'s standard error is not dimmed with its run');
-        if (look !== 'forced colours') assert.notEqual(seen.past, seen.current, 'an earlier run is not dimmed');
-        if (engine === 'firefox') assert.notEqual(seen.scrollbar, 'auto', 'the screen\'s scroll bar takes the browser\'s light colours');
-        if (look === 'forced colours') {
-          assert.deepEqual([seen.pastSide, seen.errorSide], ['solid', 'dotted'],
-            'earlier runs and standard error are told apart by colour alone');
-          assert.equal(seen.emptyMarked, 0, 'a mark of standard error runs on over lines it did not write');
-          assert.equal(seen.triangle[0], 'rgba(0, 0, 0, 0)', 'the disclosure triangle is filled in to a square');
-          assert.notEqual(seen.triangle[1], 'rgba(0, 0, 0, 0)', 'the disclosure triangle is gone');
-        }
-        await page.close();
-      });
+// Every look, language and size served; the narrowest and the widest also from the disk, in the
+// light scheme, English and Czech.
+const screens = LOOKS.flatMap((look) => LANGUAGES.flatMap((language) => SIZES.flatMap(([width, height]) => [
+  { look, language, width, height, fromDisk: false },
+  ...(look === 'light' && ['en-US', 'cs-CZ'].includes(language) && [320, 1920].includes(width) && height !== 950
+    ? [{ look, language, width, height, fromDisk: true }] : []),
+])));
+for (const { look, language, width, height, fromDisk } of screens) {
+  const words = shownWords(language.split('-')[0]);
+  test(`${look}, ${language}, ${width} × ${height}${fromDisk ? ', from the disk' : ''}: the status and its button in view, nothing over anything`, limited, async (t) => {
+    const page = await openPage({ look, language, width, height, fromDisk });
+    const made = await page.evaluate(() => [innerWidth, innerHeight]);
+    if (made[0] !== width || made[1] !== height) {
+      // WebKitGTK's MiniBrowser makes no window narrower than about 450 pixels.
+      await page.close();
+      t.skip(`the browser's window is ${made.join(' × ')} at the smallest`);
+      return;
     }
-  }
+    const size = { width, height };
+    // The terminal's frame where each moment finds it: it keeps its place through a run and
+    // across "Run again", whatever the status says.
+    const frames = [];
+    const at = async (moment) => {
+      await waitForIdle(page);
+      const seen = await measure(page);
+      judge(seen, size, moment, words);
+      frames.push({ moment, top: seen.boxes.terminal.top, bottom: seen.boxes.terminal.bottom });
+    };
+    await at('waitingForNumbers');
+    await press(page, '3,4\n');  // a comma: the program reads on for the second number
+    await waitForScreen(page, `${PROMPT}3,4\n`);
+    await at('commaTyped');
+    await press(page, '7\n');
+    await waitForExit(page);
+    await at('commaNotRead');
+    await page.press('Enter');  // "Run again", which has the focus
+    await waitForPrompt(page);
+    await press(page, 'abc\n');  // letters: read as a, and reported once b is read
+    await waitForScreen(page, `${PROMPT}abc\n`);
+    await at('lettersTyped');
+    await press(page, '5\n');
+    await waitForExit(page);
+    await at('lettersNotRead');
+    await page.press('Enter');
+    await waitForPrompt(page);
+    await press(page, '1e400 2\n');
+    await waitForExit(page);
+    await at('tooLarge');
+    await page.press('Enter');
+    await waitForPrompt(page);
+    await press(page, '3\n');  // one number: the program reads on for b
+    await waitForScreen(page, `${PROMPT}3\n`);
+    await at('waitingForMore');
+    await press(page, '4\n');
+    await waitForScreen(page, `${PROMPT}3\n4\nx =  -1.33\n`);
+    await at('waitingForEnter');
+    await press(page, '\n');
+    await waitForExit(page);
+    await at('done');
+    if (options.screenshots) {
+      await page.screenshot(join(options.screenshots,
+        `${engine}-${look.replace(' ', '-')}-${language}-${width}x${height}${fromDisk ? '-from-disk' : ''}.png`));
+    }
+    await page.press('Enter');
+    await waitForPrompt(page);
+    await press(page, '5');
+    await page.press('c', { control: true });
+    await waitForExit(page);
+    await at('interrupted');
+    const moved = frames.filter(({ top, bottom }) => Math.abs(top - frames[0].top) > 0.5 ||
+      Math.abs(bottom - frames[0].bottom) > 0.5);
+    assert.deepEqual(moved, [], `the terminal moved from ${JSON.stringify(frames[0])}`);
+
+    const seen = await marks(page);
+    assert.equal(seen.pastError, seen.past, 'an earlier run\'s standard error is not dimmed with its run');
+    if (look !== 'forced colours') assert.notEqual(seen.past, seen.current, 'an earlier run is not dimmed');
+    if (engine === 'firefox') assert.notEqual(seen.scrollbar, 'auto', 'the screen\'s scroll bar takes the browser\'s light colours');
+    if (look === 'forced colours') {
+      assert.deepEqual([seen.pastSide, seen.errorSide], ['solid', 'dotted'],
+        'earlier runs and standard error are told apart by colour alone');
+      assert.equal(seen.emptyMarked, 0, 'a mark of standard error runs on over lines it did not write');
+      assert.equal(seen.triangle[0], 'rgba(0, 0, 0, 0)', 'the disclosure triangle is filled in to a square');
+      assert.notEqual(seen.triangle[1], 'rgba(0, 0, 0, 0)', 'the disclosure triangle is gone');
+    }
+    await page.close();
+  });
 }
 
 // Zooming in: the browser's zoom by z shows the page in a window of 1/z its size in CSS pixels, each
 // pixel z times as large.  Text drawn so never comes out smaller than at a lesser zoom, and a
 // projector's screen keeps 15 lines at 150 %.
+// A projector's screen in every language (whose texts take the terminal's room), the others in
+// English.
 const ZOOMS = [1, 1.1, 1.25, 1.5, 1.75, 2];
-for (const [width, height] of [[1920, 1080], [1920, 950], [1280, 800]]) {
-  test(`zoomed in on ${width} × ${height}, from 100 to 200 %: no text drawn smaller, the terminal's lines kept`, limited, async () => {
+const zoomed = [...LANGUAGES.map((language) => [1920, 1080, language]), [1920, 950, 'en-US'], [1280, 800, 'en-US']];
+for (const [width, height, language] of zoomed) {
+  test(`zoomed in on ${width} × ${height}, ${language}, from 100 to 200 %: no text drawn smaller, the terminal's lines kept`, limited, async () => {
     const drawn = [];
     for (const zoom of ZOOMS) {
-      const page = await openPage({ look: 'light', language: 'en-US', width: Math.round(width / zoom), height: Math.round(height / zoom) });
+      const page = await openPage({ look: 'light', language, width: Math.round(width / zoom), height: Math.round(height / zoom) });
       const seen = await measure(page);
       drawn.push({ zoom, root: seen.rem * zoom, screen: seen.textSize * zoom, lines: seen.lines });
       await page.close();
