@@ -160,7 +160,11 @@ function judge(seen, { width, height }, moment, words) {
     assert.ok(Math.round(seen.lines) >= 25, `the screen shows ${seen.lines} lines, ${what}`);
     assert.ok(seen.textSize >= 24 - 0.01, `the screen's text is ${seen.textSize} px, ${what}`);
   }
-  if (width <= 320 && height >= 640) assert.ok(Math.round(seen.lines) >= 8, `the screen shows ${seen.lines} lines, ${what}`);
+  if (width <= 320 && height >= 640) {
+    assert.ok(Math.round(seen.lines) >= 8, `the screen shows ${seen.lines} lines, ${what}`);
+    // The introduction gives the terminal its room there: it follows the controls, out of the window.
+    assert.ok(seen.boxes.introduction.top >= seen.window.height - 0.5, `the introduction is above the terminal, ${what}`);
+  }
   assert.deepEqual(seen.footerCut, [], `the window's edge cuts the footer's lines, ${what}`);
   if (seen.failureShown.report !== null) {
     assert.deepEqual(seen.failureShown, { typed: true, report: true },
