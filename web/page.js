@@ -98,6 +98,7 @@ const controls = {
   },
   show(state) {
     for (const { id, shownIn } of CONTROLS) byId(id).hidden = shownIn.indexOf(state) < 0;
+    if (state !== ENDED) empty(byId('save-end'));
   },
   // The status: a text, or several one after another: the page's own words with their marks shown
   // (an example as typed), any other text (a message of the browser's in it) as it is.
@@ -122,6 +123,13 @@ const controls = {
   // "Run again" takes the focus without scrolling the answer away (at 400 % zoom the window is only
   // a few lines high): the button comes into view where the answer stays in view with it, else the
   // answer does.
+  // What Save has done, heard at once: Chromium tells a screen reader of the new description of
+  // Save, which has the focus (and then of the live region too, which would say it twice), the
+  // other browsers of the live region alone.  The description stays until the next run.
+  describeSave(text) {
+    byId('save-end').textContent = plainText(text);
+    if (!chromium) terminal.announce(text);
+  },
   focusAgain() {
     again.focus({ preventScroll: true });
     const line = screenLine.getBoundingClientRect();
@@ -164,7 +172,8 @@ const controls = {
 // page whose focus is still nowhere, reads it from the top rather than the prompt alone: there the
 // text box takes the keys in that frame.  The other browsers tell it later, and the text box takes
 // the keys after that frame, at no cost to it (doc/platforms.md).
-const keysInFirstFrame = typeof window.chrome === 'object' && window.chrome !== null;
+const chromium = typeof window.chrome === 'object' && window.chrome !== null;
+const keysInFirstFrame = chromium;
 
 // Where a browser refuses WebAssembly under a web host's own policy, the page says what the host must
 // allow (once a run has begun, run_life.js does).

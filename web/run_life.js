@@ -521,12 +521,12 @@ RunLife.prototype.actions = {
     this.showTypedAhead();
   },
   // Save: the runs as the screen shows them go into a file; the status says which, and so does what a
-  // screen reader hears at once.
+  // screen reader hears at once (page.js).
   saveRuns(context) {
     const text = this.words.saved(this.controls.save(this.terminal.shownText()));
     this.controls.say(text);
     this.controls.markEnd(context.end);
-    this.terminal.announce(text);
+    this.controls.describeSave(text);
   },
   // Whatever goes on stops, and the page cannot run the program, as `text` says: the status says it
   // and takes the focus.

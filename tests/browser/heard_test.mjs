@@ -262,16 +262,10 @@ async function savedHeard(words, step, saidBetween, page) {
   await page.waitFor(() => /rovnice-[0-9-]+\.txt/.test(document.getElementById('status').textContent), [], STEP_LIMIT_S * 1000);
   const name = await page.evaluate(() => /rovnice-[0-9-]+\.txt/.exec(document.getElementById('status').textContent)[0]);
   const saved = words.saved(name);
-  // Chromium tells Orca nothing of the live region while a button has the focus in browse mode:
-  // there the status says it, for the eye and for a screen reader reading the page.
-  if (engine !== 'chromium') {
-    await reader.hear('what Save did', (utterance) => text(utterance).endsWith(lastSentence(saved)), { from: pressed, limit: STEP_LIMIT_S });
-    await reader.quiet();
-    const heard = saidBetween(pressed).filter((said) => said !== 'return');
-    assert.equal(heard.join(' '), saved.replace(/\s+/g, ' '), `after Save: ${JSON.stringify(heard)}`);
-  } else {
-    await reader.quiet();
-  }
+  await reader.hear('what Save did', (utterance) => text(utterance).endsWith(lastSentence(saved)), { from: pressed, limit: STEP_LIMIT_S });
+  await reader.quiet();
+  const heard = saidBetween(pressed).filter((said) => said !== 'return');
+  assert.equal(heard.join(' '), saved.replace(/\s+/g, ' '), `after Save, once: ${JSON.stringify(heard)}`);
   const back = await step('Shift+Tab: back to Run again', { key: 'shift+Tab' });
   await reader.hear('Run again', (utterance) => text(utterance).startsWith(words.again), { from: back, limit: STEP_LIMIT_S });
   await reader.quiet();

@@ -129,6 +129,7 @@ function page({ inFirstFrame = false } = {}) {
       did.push(`save ${JSON.stringify(text)}`);
       return 'rovnice-today.txt';
     },
+    describeSave: (text) => did.push(`describe save ${text}`),
   };
   // What the life asked for comes only when the test lets it, and must come in the state it was
   // asked in: the life cancels what a state asked for as it leaves it.
@@ -783,7 +784,7 @@ test('Save, once the run has ended, saves the screen as shown, and says where, o
   p.press('save', 1);
   p.press('save', 2);
   assert.deepEqual(p.since(mark), ['save "the screen"', 'say saved rovnice-today.txt', 'ended done 0',
-    'announce saved rovnice-today.txt']);
+    'describe save saved rovnice-today.txt']);
   assert.equal(p.life.state, ENDED, 'Save starts no run');
   assert.equal(p.life.runCount, 1);
 });
