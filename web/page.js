@@ -9,6 +9,7 @@ import { programBytes } from './program_bytes.js';
 import { ENDED, RUNNING, RunLife, refusedByPolicy } from './run_life.js';
 import { Scheduler } from './scheduler.js';
 import { Terminal } from './terminal.js';
+import { fitTheWindow } from './window_fit.js';
 import { chooseLanguage, plainText, textNodes, translatePage } from './texts.js';
 import { run } from './wasi.js';
 
@@ -205,77 +206,9 @@ for (const { id, event: type } of CONTROLS) {
   byId(id).addEventListener('click', (event) => life.send({ type, detail: event.detail }));
 }
 
-// What the status says during a run and at its end, laid out unseen where it stands: its room is
-// as tall as the tallest, so that nothing above it moves as it changes (web/style.css).
-const STATUS_ROOM = ['waitingForNumbers', 'waitingForMore', 'commaTyped', 'lettersTyped', 'waitingForEnter',
-  'done', 'noSolution', 'allSolutions', 'notANumber', 'commaNotRead', 'lettersNotRead', 'tooLarge', 'failed',
-  'interrupted'];
-const statusRoom = byId('status-room');
-for (const key of STATUS_ROOM) {
-  const paragraph = document.createElement('p');
-  for (const node of textNodes(document, words[key])) paragraph.appendChild(node);
-  statusRoom.appendChild(paragraph);
-}
-const saved = document.createElement('p');
-saved.textContent = plainText(words.saved('rovnice-2000-01-01.txt'));
-statusRoom.appendChild(saved);
-
-// Where the window is too small for the introduction above the terminal and a terminal of eight
-// lines (a phone upright or on its side, or one whose on-screen keyboard is open), it stands after the
-// controls, below the window's edge with the footer, where the status already says what to type:
-// read in that order too.
-const intro = document.querySelector('[data-text=intro]');
-const introPlace = { parent: intro.parentNode, before: intro.nextSibling };
-const small = matchMedia('(max-width: 30em) and (max-height: 45em), (max-height: 30em)');
-function placeIntro() {
-  if (small.matches) document.body.insertBefore(intro, document.querySelector('footer'));
-  else introPlace.parent.insertBefore(intro, introPlace.before);
-}
-placeIntro();
-if (small.addEventListener) small.addEventListener('change', placeIntro);
-else if (small.addListener) small.addListener(placeIntro);
-
-// With a phone's on-screen keyboard open, the window is what the keyboard leaves of it: the page
-// fills that (--seen-height, web/style.css), and the status and its button stay in view.  Pinching
-// to zoom changes nothing: that height is kept at the page's own scale.
-// Where even so the controls fall below what is seen, the page scrolls them up into view, as far
-// as it can without taking the line being typed out of view, or the status's first line.
-const viewport = window.visualViewport;
-const actions = document.querySelector('.actions');
-function keepControlsInView(typedTop) {
-  const seenTop = viewport ? viewport.offsetTop : 0;
-  const seen = viewport ? viewport.height : innerHeight;
-  if (viewport && seen * viewport.scale < innerHeight - 1) root.style.setProperty('--seen-height', `${seen * viewport.scale}px`);
-  else root.style.removeProperty('--seen-height');
-  if (typedTop === undefined || (viewport && viewport.scale > 1.01)) return;
-  const below = actions.getBoundingClientRect().bottom - (seenTop + seen);
-  const room = Math.min(typedTop, status.getBoundingClientRect().top) - seenTop;
-  if (below > 0 && room > 0) scrollBy(0, Math.min(Math.ceil(below), Math.floor(room)));
-}
-// The window and what is seen of it are watched: a phone's keyboard opening or closing.  The
-// terminal brings the line being typed into view once the window has become smaller, and then the
-// controls follow, once, within a second; else (typing at 400 % zoom, where a few lines fill the window) the line typed and the
-// lines above it have the window.
-let resized = false;
-let seenHeight = viewport ? viewport.height : innerHeight;
-const seenChanged = () => {
-  const height = viewport ? viewport.height : innerHeight;
-  if (height < seenHeight - 1 && !resized) {
-    resized = true;
-    scheduler.after(1000, () => {
-      resized = false;
-    });
-  }
-  seenHeight = height;
-  keepControlsInView();
-};
-addEventListener('resize', seenChanged);
-if (viewport) viewport.addEventListener('resize', seenChanged);
-terminal.on('placed', () => {
-  if (!resized) return;
-  resized = false;
-  keepControlsInView(screenLine.getBoundingClientRect().top);
-});
+// The page's layout where CSS alone cannot make it: the status's room, the introduction's place on
+// a small screen, the controls in view with a phone's keyboard open (window_fit.js).
+fitTheWindow({ root, status, terminal, scheduler, words });
 
 // Printed, the page names the day, and its address where a web host served it (from the disk it
 // would name a folder of the computer's, not something to share).

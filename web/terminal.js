@@ -11,6 +11,7 @@
 //     ('textBox', 'screen', or 'page', outside the terminal while nothing that takes text has the
 //     focus), described for line_editor.js; the host calls prevent() on what it acts on;
 //   'click': a click or tap on the page, and whether it was on the terminal and selected nothing.
+//   'placed': the text box, which has the keys, was placed over the cursor and brought into view.
 // on() returns what takes the listener away again; dispose() takes away everything the terminal
 // added to the page's document and elements.
 import { applyText, withoutLastCharacter } from './line_editor.js';
