@@ -17,6 +17,13 @@ export function wordsSpan(text, language, className = '') {
   return span;
 }
 
+// The text of `copy` (a copy of part of the screen, which this takes apart) as the eye reads it:
+// without the labels only a screen reader reads.
+export function seenText(copy) {
+  for (const label of copy.querySelectorAll('.label')) label.parentNode.removeChild(label);
+  return copy.textContent;
+}
+
 // What a part of the page added to the document and its elements (listeners, as xterm.js keeps
 // them), taken away again, all of it, by dispose().  What is added once it is disposed is disposed
 // at once, as xterm.js's rule is: nothing outlives its owner.

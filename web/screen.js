@@ -10,7 +10,7 @@
 // taken whole but only its end stays to be laid out.
 
 import { isHighSurrogate } from './characters.js';
-import { empty, wordsSpan } from './dom.js';
+import { empty, seenText, wordsSpan } from './dom.js';
 
 // At most this many lines, and characters, in the log; beyond either the oldest go, until a
 // quarter of the room is free again.
@@ -84,9 +84,7 @@ export class Screen {
   // The runs as the eye sees them, for a file: their text without the labels only a screen reader
   // hears.
   shownText() {
-    const copy = this.log.cloneNode(true);
-    for (const label of copy.querySelectorAll('.label')) label.parentNode.removeChild(label);
-    return copy.textContent;
+    return seenText(this.log.cloneNode(true));
   }
 
   // The next run begins: below the last one, which from now on is an earlier run, ending in one

@@ -15,7 +15,7 @@
 // on() returns what takes the listener away again; dispose() takes away everything the terminal
 // added to the page's document and elements.
 import { applyText, withoutLastCharacter } from './line_editor.js';
-import { Disposables, wordsSpan } from './dom.js';
+import { Disposables, seenText, wordsSpan } from './dom.js';
 import { HeardOutput } from './heard_output.js';
 import { Screen } from './screen.js';
 import { plainText } from './texts.js';
@@ -123,9 +123,7 @@ export class Terminal {
       if (selection.rangeCount === 0 || selection.isCollapsed || !event.clipboardData) return;
       const range = selection.getRangeAt(0);
       if (!elements.screen.contains(range.commonAncestorContainer)) return;
-      const copy = range.cloneContents();
-      for (const label of copy.querySelectorAll('.label')) label.parentNode.removeChild(label);
-      event.clipboardData.setData('text/plain', copy.textContent);
+      event.clipboardData.setData('text/plain', seenText(range.cloneContents()));
       event.preventDefault();
     });
     // Back, then forward: a browser that keeps the page as it was (its back-forward cache) may
