@@ -6,6 +6,17 @@
 // marks them, in the status too; heard, the marks are left out (plainText).
 import { empty } from './dom.js';
 
+// Why the page cannot be kept for use without a network here, and what to ask of the host, in one
+// sentence: `reason` ({ kind, file, status, message }, offline.js) picks the words.  Each language
+// gives `why` (the words for each kind, from the reason's details), `otherwise` (for a kind it has
+// no words for), `ask` and `askOtherwise` likewise, and the `sentence` that holds the two.
+function notKeptWords({ why, otherwise, ask, askOtherwise, sentence }) {
+  return (reason) => {
+    const details = reason || {};
+    return sentence(why(details)[details.kind] || otherwise(details), ask[details.kind] || askOtherwise);
+  };
+}
+
 // The page itself is written in English: in English only the words the script writes are here.
 // The statuses say what happened, then what to do; after a failure, what the program's report on
 // the screen means for the reader (by the kind of failure it names), then what to do.  The words
@@ -57,9 +68,8 @@ const english = {
     "The program cannot run on this website: the website's security settings block WebAssembly, " +
     'which the program needs. Tell whoever runs the website: its Content-Security-Policy header must ' +
     "allow 'wasm-unsafe-eval' in script-src, or not be sent.",
-  notKept: (reason) => {
-    const { kind, file, status, message } = reason || {};
-    const why = {
+  notKept: notKeptWords({
+    why: ({ file, status, message }) => ({
       insecure: 'it did not come over a secure connection (an https:// address)',
       sandboxed: 'it is in a frame that does not let it keep anything',
       unsupported: 'this browser keeps no pages for use without a network here (in a private window, for example)',
@@ -70,8 +80,9 @@ const english = {
       clears: `the website tells the browser to clear what it keeps for the website when it sends ${file}`,
       stopped: `the browser stopped keeping the page's files when the website sent ${file}`,
       refused: `the browser refused the page's service worker (${message})`,
-    }[kind] || `the browser could not keep the page's files${message ? ` (${message})` : ''}`;
-    const ask = {
+    }),
+    otherwise: ({ message }) => `the browser could not keep the page's files${message ? ` (${message})` : ''}`,
+    ask: {
       insecure: 'Ask whoever runs the website to serve it at an https:// address.',
       sandboxed: 'Open it on its own, or ask whoever made the frame to add allow-same-origin to its sandbox.',
       unsupported: 'Open it in an ordinary window of the browser.',
@@ -82,9 +93,10 @@ const english = {
       clears: 'Ask whoever runs the website not to send the Clear-Site-Data header for this folder.',
       stopped: 'A website that sends the Clear-Site-Data header does this: ask whoever runs it not to send it for this folder.',
       refused: 'Ask whoever runs the website to serve service-worker.js as it is in the release, as text/javascript.',
-    }[kind] || 'If this goes on, tell whoever runs the website.';
-    return `This page will not open without a network here: ${why}. ${ask}`;
-  },
+    },
+    askOtherwise: 'If this goes on, tell whoever runs the website.',
+    sentence: (why, ask) => `This page will not open without a network here: ${why}. ${ask}`,
+  }),
   scriptBeforePolicy:
     "The website added a script to this page that runs before the page's own security settings, so " +
     "the page cannot vouch for what it does. Ask whoever runs the website to serve index.html as it " +
@@ -154,9 +166,8 @@ const czech = {
     'Program na tomto webu nemůže běžet: bezpečnostní nastavení webu blokuje WebAssembly, které ' +
     'program potřebuje. Řekni to tomu, kdo web spravuje: hlavička Content-Security-Policy musí ' +
     "v script-src povolovat 'wasm-unsafe-eval', jinak ji web nesmí posílat.",
-  notKept: (reason) => {
-    const { kind, file, status, message } = reason || {};
-    const why = {
+  notKept: notKeptWords({
+    why: ({ file, status, message }) => ({
       insecure: 'nepřišla zabezpečeným spojením (z adresy https://)',
       sandboxed: 'je v rámu, který jí nedovolí nic si uložit',
       unsupported: 'tento prohlížeč tu stránky pro použití bez sítě neukládá (například v anonymním okně)',
@@ -167,8 +178,9 @@ const czech = {
       clears: `web s odpovědí na soubor ${file} prohlížeči říká, ať smaže, co si pro web uložil`,
       stopped: `prohlížeč přestal ukládat soubory stránky, když web poslal soubor ${file}`,
       refused: `prohlížeč odmítl service worker stránky (${message})`,
-    }[kind] || `prohlížeč nemohl uložit soubory stránky${message ? ` (${message})` : ''}`;
-    const ask = {
+    }),
+    otherwise: ({ message }) => `prohlížeč nemohl uložit soubory stránky${message ? ` (${message})` : ''}`,
+    ask: {
       insecure: 'Požádej správce webu, ať ji nabízí na adrese https://.',
       sandboxed: 'Otevři ji samotnou, nebo požádej autora rámu, ať do jeho atributu sandbox přidá allow-same-origin.',
       unsupported: 'Otevři ji v běžném okně prohlížeče.',
@@ -179,9 +191,10 @@ const czech = {
       clears: 'Požádej správce webu, ať pro tuto složku neposílá hlavičku Clear-Site-Data.',
       stopped: 'Tak to dopadá, když web posílá hlavičku Clear-Site-Data: požádej správce webu, ať ji pro tuto složku neposílá.',
       refused: 'Požádej správce webu, ať soubor service-worker.js nabízí tak, jak je ve vydání, jako text/javascript.',
-    }[kind] || 'Pokud to tak zůstane, řekni to správci webu.';
-    return `Bez sítě se tu tato stránka neotevře: ${why}. ${ask}`;
-  },
+    },
+    askOtherwise: 'Pokud to tak zůstane, řekni to správci webu.',
+    sentence: (why, ask) => `Bez sítě se tu tato stránka neotevře: ${why}. ${ask}`,
+  }),
   scriptBeforePolicy:
     'Web do této stránky přidal skript, který běží dřív než její vlastní bezpečnostní nastavení, takže ' +
     'stránka nemůže ručit za to, co dělá. Požádej správce webu, ať soubor index.html nabízí tak, jak ' +
@@ -254,9 +267,8 @@ const slovak = {
     'Program na tomto webe nemôže bežať: bezpečnostné nastavenia webu blokujú WebAssembly, ktoré ' +
     'program potrebuje. Povedz to tomu, kto web spravuje: hlavička Content-Security-Policy musí ' +
     "v script-src povoľovať 'wasm-unsafe-eval', inak ju web nesmie posielať.",
-  notKept: (reason) => {
-    const { kind, file, status, message } = reason || {};
-    const why = {
+  notKept: notKeptWords({
+    why: ({ file, status, message }) => ({
       insecure: 'neprišla zabezpečeným spojením (z adresy https://)',
       sandboxed: 'je v ráme, ktorý jej nedovolí nič si uložiť',
       unsupported: 'tento prehliadač tu stránky na použitie bez siete neukladá (napríklad v súkromnom okne)',
@@ -267,8 +279,9 @@ const slovak = {
       clears: `web s odpoveďou na súbor ${file} hovorí prehliadaču, aby zmazal, čo si pre web uložil`,
       stopped: `prehliadač prestal ukladať súbory stránky, keď web poslal súbor ${file}`,
       refused: `prehliadač odmietol service worker stránky (${message})`,
-    }[kind] || `prehliadač nemohol uložiť súbory stránky${message ? ` (${message})` : ''}`;
-    const ask = {
+    }),
+    otherwise: ({ message }) => `prehliadač nemohol uložiť súbory stránky${message ? ` (${message})` : ''}`,
+    ask: {
       insecure: 'Požiadaj správcu webu, aby ju ponúkal na adrese https://.',
       sandboxed: 'Otvor ju samostatne, alebo požiadaj autora rámu, aby do jeho atribútu sandbox pridal allow-same-origin.',
       unsupported: 'Otvor ju v bežnom okne prehliadača.',
@@ -279,9 +292,10 @@ const slovak = {
       clears: 'Požiadaj správcu webu, aby pre tento priečinok neposielal hlavičku Clear-Site-Data.',
       stopped: 'Tak to dopadne, keď web posiela hlavičku Clear-Site-Data: požiadaj správcu webu, aby ju pre tento priečinok neposielal.',
       refused: 'Požiadaj správcu webu, aby súbor service-worker.js ponúkal tak, ako je vo vydaní, ako text/javascript.',
-    }[kind] || 'Ak to tak zostane, povedz to správcovi webu.';
-    return `Bez siete sa tu táto stránka neotvorí: ${why}. ${ask}`;
-  },
+    },
+    askOtherwise: 'Ak to tak zostane, povedz to správcovi webu.',
+    sentence: (why, ask) => `Bez siete sa tu táto stránka neotvorí: ${why}. ${ask}`,
+  }),
   scriptBeforePolicy:
     'Web do tejto stránky pridal skript, ktorý beží skôr ako jej vlastné bezpečnostné nastavenia, takže ' +
     'stránka nemôže ručiť za to, čo robí. Požiadaj správcu webu, aby súbor index.html ponúkal tak, ako ' +
@@ -365,9 +379,8 @@ const ukrainian = {
     'Програма не може працювати на цьому сайті: налаштування безпеки сайту блокують WebAssembly, ' +
     'потрібний програмі. Скажи про це тому, хто керує сайтом: заголовок Content-Security-Policy має ' +
     "дозволяти 'wasm-unsafe-eval' у script-src або не надсилатися взагалі.",
-  notKept: (reason) => {
-    const { kind, file, status, message } = reason || {};
-    const why = {
+  notKept: notKeptWords({
+    why: ({ file, status, message }) => ({
       insecure: 'її отримано не захищеним з’єднанням (не з адреси https://)',
       sandboxed: 'вона у фреймі, який не дозволяє їй нічого зберігати',
       unsupported: 'цей браузер тут не зберігає сторінок для роботи без мережі (наприклад, у приватному вікні)',
@@ -378,8 +391,9 @@ const ukrainian = {
       clears: `сайт разом із файлом ${file} просить браузер стерти те, що той зберігає для сайту`,
       stopped: `браузер перестав зберігати файли сторінки, коли сайт надіслав файл ${file}`,
       refused: `браузер відхилив service worker сторінки (${message})`,
-    }[kind] || `браузер не зміг зберегти файли сторінки${message ? ` (${message})` : ''}`;
-    const ask = {
+    }),
+    otherwise: ({ message }) => `браузер не зміг зберегти файли сторінки${message ? ` (${message})` : ''}`,
+    ask: {
       insecure: 'Попроси того, хто керує сайтом, надавати її за адресою https://.',
       sandboxed: 'Відкрий її окремо або попроси автора фрейму додати allow-same-origin до його атрибута sandbox.',
       unsupported: 'Відкрий її у звичайному вікні браузера.',
@@ -390,9 +404,10 @@ const ukrainian = {
       clears: 'Попроси того, хто керує сайтом, не надсилати для цієї теки заголовок Clear-Site-Data.',
       stopped: 'Так буває, коли сайт надсилає заголовок Clear-Site-Data: попроси того, хто керує сайтом, не надсилати його для цієї теки.',
       refused: 'Попроси того, хто керує сайтом, надавати service-worker.js таким, як він є у випуску, як text/javascript.',
-    }[kind] || 'Якщо так і лишиться, скажи про це тому, хто керує сайтом.';
-    return `Без мережі ця сторінка тут не відкриється: ${why}. ${ask}`;
-  },
+    },
+    askOtherwise: 'Якщо так і лишиться, скажи про це тому, хто керує сайтом.',
+    sentence: (why, ask) => `Без мережі ця сторінка тут не відкриється: ${why}. ${ask}`,
+  }),
   scriptBeforePolicy:
     'Сайт додав до цієї сторінки скрипт, що запускається раніше за її власні налаштування безпеки, ' +
     'тож сторінка не може ручатися за те, що він робить. Попроси того, хто керує сайтом, надавати ' +
