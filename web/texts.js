@@ -445,22 +445,21 @@ function typeset(language, words) {
 // Each language's words as the page shows them, set the first time they are asked for: a page
 // sets only its own.
 const written = { en: english, cs: czech, sk: slovak, uk: ukrainian };
-const byLanguage = {};
-for (const language of Object.keys(written)) byLanguage[language] = null;
+const typesetWords = {};
 const wordsOf = (language) => {
-  if (byLanguage[language] === null) byLanguage[language] = typeset(language, written[language]);
-  return byLanguage[language];
+  if (!typesetWords.hasOwnProperty(language)) typesetWords[language] = typeset(language, written[language]);
+  return typesetWords[language];
 };
 
 // The languages the page speaks, and the words the script writes in each, for the tests.
-export const languages = Object.keys(byLanguage);
+export const languages = Object.keys(written);
 export const scriptWords = (language) => wordsOf(language);
 
 // The language of the page: the first of the reader's languages that the page has, else English.
 export function chooseLanguage(languages) {
   for (const tag of languages) {
     const primary = String(tag).toLowerCase().split('-')[0];
-    if (byLanguage.hasOwnProperty(primary)) return primary;
+    if (written.hasOwnProperty(primary)) return primary;
   }
   return 'en';
 }
