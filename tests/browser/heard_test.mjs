@@ -53,10 +53,12 @@ const END_HEARD_WITHIN_S = 3;
 
 // The page's words in each language: the button's (the page is written in English) and the
 // script's, their spaces as a screen reader says them (a no-break space is a space).
+const asSaid = (words) => words.replace(/\u00a0/g, ' ');
 const englishButton = (key) => new RegExp(`data-text="${key}"[^>]*>([^<]*)<`).exec(readFileSync(options.page, 'utf8'))[1];
 const pageWords = (language) => {
   const words = Object.fromEntries(Object.entries(shownWords(language.split('-')[0]))
-    .map(([key, value]) => [key, typeof value === 'string' ? value.replace(/\u00a0/g, ' ') : value]));
+    .map(([key, value]) => [key, typeof value === 'string' ? asSaid(value)
+      : typeof value === 'function' ? (...details) => asSaid(value(...details)) : value]));
   return { ...words, again: words.again ?? englishButton('again'), save: words.save ?? englishButton('save') };
 };
 const PROMPT = 'Zadej a,b:';
@@ -68,8 +70,8 @@ const ORCAS_OWN = [/^Loading\.?$/, /^Please wait\.?$/, /^Finished loading\b/, /^
   /^(Focus|Browse) mode$/, /^main content\.?$/, ADDRESS_BAR];
 const text = (utterance) => utterance.text.replace(/\s+/g, ' ').trim();
 // Orca speaks a text of several sentences as an utterance a sentence: a text has been heard whole
-// once its last sentence has.  Its spaces as it says them, no-break ones too.
-const lastSentence = (words) => words.replace(/\s+/g, ' ').split(/(?<=[.!?]) (?=\S)/).pop();
+// once its last sentence has.
+const lastSentence = (words) => words.split(/(?<=[.!?]) (?=\S)/).pop();
 const fromThePage = (utterance) => !ORCAS_OWN.some((own) => own.test(text(utterance)));
 
 let reader;
@@ -265,7 +267,7 @@ async function savedHeard(words, step, saidBetween, page) {
   await reader.hear('what Save did', (utterance) => text(utterance).endsWith(lastSentence(saved)), { from: pressed, limit: STEP_LIMIT_S });
   await reader.quiet();
   const heard = saidBetween(pressed).filter((said) => said !== 'return');
-  assert.equal(heard.join(' '), saved.replace(/\s+/g, ' '), `after Save, once: ${JSON.stringify(heard)}`);
+  assert.equal(heard.join(' '), saved, `after Save, once: ${JSON.stringify(heard)}`);
   const back = await step('Shift+Tab: back to Run again', { key: 'shift+Tab' });
   await reader.hear('Run again', (utterance) => text(utterance).startsWith(words.again), { from: back, limit: STEP_LIMIT_S });
   await reader.quiet();
